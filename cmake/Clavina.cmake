@@ -1,0 +1,131 @@
+# Shared build settings and the helpers every CMakeLists uses:
+#   clavina_library(name DIR)          static library from DIR/Sources/**.cpp
+#   clavina_test(name SOURCES ... LIBS ... [THREADS] [NO_MAIN] [ENV ...])
+#   clavina_fuzz(name SOURCES ... LIBS ... SEEDS dir RUNS n)
+#   clavina_benchmark(name SOURCES ... LIBS ...)
+#   clavina_test_folders()             add_subdirectory for each Tests/*/ with a CMakeLists.txt
+
+find_package(Threads REQUIRED)
+
+# Generated pieces must be bit-for-bit reproducible: no fused multiply-add.
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+
+if(CLAVINA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CLAVINA_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CLAVINA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CLAVINA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT CLAVINA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "CLAVINA_SANITIZE must be address, thread or empty")
+endif()
+
+# GoogleTest is built from Debian's sources with our flags, so that the
+# sanitizers see it too.
+if(NOT CLAVINA_FUZZ)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+set(CLAVINA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
+set(CLAVINA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+
+# Assertion reports name a file by its path inside its own library
+# ("Sources/SmartPointer.cpp"), and a header of another library by its path
+# from the including library ("../utility/Sources/Singleton.h"). GCC tries
+# the last map first, so the library's own folder wins over the root.
+function(clavina_file_names target dir)
+  target_compile_options(${target} PRIVATE
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=../
+    -fmacro-prefix-map=${dir}/=)
+endfunction()
+
+function(clavina_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/Sources/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/Sources/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    clavina_file_names(${name} ${dir})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()
+
+function(clavina_test_folders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(folder ${list} DIRECTORY)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()
+
+# One ctest test per executable. THREADS marks the tests that the TSan build
+# runs; NO_MAIN for tests that bring their own main (subprocess fixtures).
+function(clavina_test name)
+  cmake_parse_arguments(T "THREADS;NO_MAIN" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(CLAVINA_FUZZ)
+    return()
+  endif()
+  if(CLAVINA_SANITIZE STREQUAL "thread" AND NOT T_THREADS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    CLAVINA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CLAVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  clavina_file_names(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${T_LABELS})
+  if(T_THREADS)
+    list(APPEND labels threads)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${labels}"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CLAVINA_LSAN_SUPPRESSIONS}:print_suppressions=0;TSAN_OPTIONS=suppressions=${CLAVINA_TSAN_SUPPRESSIONS}:halt_on_error=1:second_deadlock_stack=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENV}"
+    TIMEOUT 600)
+endfunction()
+
+# libFuzzer harness: built and run only in the fuzz build, for a bounded
+# number of runs over a copy of the seed corpus.
+function(clavina_fuzz name)
+  cmake_parse_arguments(F "" "SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT CLAVINA_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  clavina_file_names(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${work})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${name} -runs=${F_RUNS} -timeout=10 -rss_limit_mb=2048 ${work} ${F_SEEDS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 1200
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+function(clavina_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    CLAVINA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CLAVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  clavina_file_names(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()

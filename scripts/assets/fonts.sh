@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Copies free Debian fonts under the file names the program reads:
+# Arial (Regular, Bold, Italic) from Liberation Sans.
+set -euo pipefail
+resources=$1
+fonts="$resources/common/Fonts"
+liberation=/usr/share/fonts/truetype/liberation
+mkdir -p "$fonts"
+copy() {
+  if [ ! -f "$fonts/$2" ] || [ "$1" -nt "$fonts/$2" ]; then
+    cp "$1" "$fonts/$2"
+  fi
+}
+copy "$liberation/LiberationSans-Regular.ttf" "Arial.ttf"
+copy "$liberation/LiberationSans-Bold.ttf" "Arial Bold.ttf"
+copy "$liberation/LiberationSans-Italic.ttf" "Arial Italic.ttf"

@@ -1,0 +1,20 @@
+# Sourced by test.sh: the headless environment every test runs in.
+# Mesa's software renderer on a virtual X server, OpenAL Soft without a
+# sound card.
+export LIBGL_ALWAYS_SOFTWARE=1
+export LP_NUM_THREADS=0
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export CLAVINA_RESOURCES="$PWD/resources"
+if [ -z "${DISPLAY:-}" ]; then
+  display_file=$(mktemp)
+  # Xvfb picks a free display number and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  CLAVINA_XVFB_PID=$!
+  trap 'kill $CLAVINA_XVFB_PID 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$display_file")"
+  rm -f "$display_file"
+fi
