@@ -49,9 +49,12 @@ int Clean()
 // Two blocks left at exit, one of them asked with 0 bytes.
 int TwoLeaks()
 {
+    int const firstLine = __LINE__ + 1;
     int* const first = TRACKED_NEW int(7);
+    int const secondLine = __LINE__ + 1;
     char* const second = TRACKED_NEW char[0];
-    std::printf("blocks: %lx %lx\n", reinterpret_cast<unsigned long>(first), reinterpret_cast<unsigned long>(second));
+    std::printf("blocks: %lx %d %lx %d\n", reinterpret_cast<unsigned long>(first), firstLine,
+                reinterpret_cast<unsigned long>(second), secondLine);
     return 0;
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "FoundationTestSupport.h"
 #include "utility/Sources/GlobalPath.h"
@@ -98,8 +97,8 @@ TEST(ExecutablePath, TooLongIsReportedWithTheSizeNeeded)
     auto const reports = FoundationTest::ParseReports(result.errors);
     ASSERT_EQ(FoundationTest::Summaries(reports), std::vector<std::string>{"Error|ret != -1"});
     std::string const expectedSize = std::to_string(program.string().size() + 1);
-    EXPECT_TRUE(std::regex_match(reports[0].message, std::regex("Error: -?\\d+, bufsize: " + expectedSize)))
-        << reports[0].message;
+    EXPECT_TRUE(reports[0].message.starts_with("Error: ")) << reports[0].message;
+    EXPECT_TRUE(reports[0].message.ends_with(", bufsize: " + expectedSize)) << reports[0].message;
     EXPECT_EQ(result.output, "path: \nNo leaks detected.\n");
 }
 } // namespace

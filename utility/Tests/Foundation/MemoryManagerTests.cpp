@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
+#include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 #include "FoundationTestSupport.h"
@@ -204,17 +205,24 @@ TEST(LeakReportAtExit, TwoLeaksAreListedInAddressOrder)
     auto const result = FoundationTest::RunProbe({"two-leaks"});
     EXPECT_EQ(result.exitCode, 0);
 
-    std::smatch blocks;
-    ASSERT_TRUE(std::regex_search(result.output, blocks, std::regex("^blocks: ([0-9a-f]+) ([0-9a-f]+)\n")))
+    unsigned long addresses[2] = {};
+    int lines[2] = {};
+    int consumed = 0;
+    ASSERT_EQ(std::sscanf(result.output.c_str(), "blocks: %lx %d %lx %d\n%n", &addresses[0], &lines[0], &addresses[1],
+                          &lines[1], &consumed),
+              4)
         << result.output;
-    std::string const first = blocks[1];
-    std::string const second = blocks[2];
-    bool const inOrder = std::stoul(first, nullptr, 16) < std::stoul(second, nullptr, 16);
-    std::string const intLine = "0x" + first + " \\(4 bytes\\): FoundationProbe\\.cpp \\(\\d+\\)\n";
-    std::string const charLine = "0x" + second + " \\(1 bytes\\): FoundationProbe\\.cpp \\(\\d+\\)\n";
-    std::string const pattern =
-        "^blocks: .*\nLeaks: 2\nMap: \n" + (inOrder ? intLine + charLine : charLine + intLine) + "\n$";
-    EXPECT_TRUE(std::regex_match(result.output, std::regex(pattern))) << result.output;
+    auto line = [&](int parBlock, char const* parSize) {
+        std::ostringstream text;
+        text << "0x" << std::hex << addresses[parBlock] << std::dec << " (" << parSize
+             << " bytes): FoundationProbe.cpp (" << lines[parBlock] << ")\n";
+        return text.str();
+    };
+    std::string const intLine = line(0, "4");
+    std::string const charLine = line(1, "1");
+    bool const inOrder = addresses[0] < addresses[1];
+    EXPECT_EQ(result.output.substr(static_cast<std::size_t>(consumed)),
+              "Leaks: 2\nMap: \n" + (inOrder ? intLine + charLine : charLine + intLine) + "\n");
 
     auto const reports = FoundationTest::ParseReports(result.errors);
     EXPECT_EQ(FoundationTest::Summaries(reports), std::vector<std::string>{"Error|false"});

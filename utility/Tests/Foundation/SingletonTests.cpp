@@ -1,8 +1,6 @@
 // Singletons: explicit creation and deletion, and their misuse.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "FoundationTestSupport.h"
 #include "utility/Sources/Singleton.h"
 
@@ -72,7 +70,7 @@ TEST(Singleton, DeletingTwiceReportsAndChangesNothing)
         Registry::DeleteInstance();
     });
     ASSERT_EQ(Summaries(reports), std::vector<std::string>{"Fatal|FInstance != nullptr"});
-    EXPECT_TRUE(std::regex_match(reports[0].file, std::regex("(.*/)?Sources/Singleton\\.h")));
+    EXPECT_TRUE(reports[0].file.ends_with("Sources/Singleton.h")) << reports[0].file;
     EXPECT_FALSE(Registry::HasInstance());
 }
 
