@@ -295,8 +295,9 @@ TEST(SharedPointer, MoveCopiesAndReassigningTheHeldObjectChangesNothing)
         EXPECT_TRUE(source == object); // the source keeps its object
         EXPECT_EQ(object->RefNb(), 2u);
 
+        refptr<Counted> const& itself = moved;
         moved = object;
-        moved = moved;
+        moved = itself;
         moved = source;
         EXPECT_EQ(object->RefNb(), 2u);
 
