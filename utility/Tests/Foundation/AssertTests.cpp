@@ -168,12 +168,15 @@ TEST(AssertDebugger, ReportUnderAPassThroughTracerGoesOn)
 
     int status = 0;
     bool execStop = true;
+    int traps = 0;
     while (waitpid(child, &status, 0) == child && WIFSTOPPED(status))
     {
         int const stopSignal = WSTOPSIG(status);
         // The stop that follows exec is the tracer's own business; every
         // later signal is handed on, as strace does.
         int const deliver = (execStop && stopSignal == SIGTRAP) ? 0 : stopSignal;
+        if (!execStop && stopSignal == SIGTRAP)
+            ++traps;
         execStop = false;
         ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
     }
@@ -189,6 +192,7 @@ TEST(AssertDebugger, ReportUnderAPassThroughTracerGoesOn)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << text;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(traps, 1) << "the report breaks into the tracer once";
     EXPECT_NE(text.find("traced: 1"), std::string::npos) << text;
     EXPECT_NE(text.find("(1 + 1 == 3)\n\t - still running\n"), std::string::npos) << text;
     EXPECT_NE(text.find("after the report"), std::string::npos) << text;
