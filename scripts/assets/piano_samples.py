@@ -39,6 +39,24 @@ GAP = 2.5
 SILENCE = 12                  # |sample| at or below this counts as silence (about -68 dBFS)
 FADE_OUT = 441                # samples of linear fade before the cut (10 ms)
 
+# Pitch of each key's first partial as the soundfont plays it, in cents from
+# equal temperament at A = 440 Hz (the lowest keys, whose first partial barely
+# sounds, by their second partial). The samples come in zones of a few keys,
+# some a few cents off, and the top octaves are stretched as a real piano is
+# tuned. Each note is bent back by its offset so that every key sounds its
+# exact pitch.
+MEASURED_CENTS = [
+    -5.4, -5.3, -5.3, -5.2, -5.2, -5.1, -6.4, -6.4, -6.5, -6.5, -10.6, -10.6,    # A1 to G#2
+    -10.6, -10.6, 4.6, 4.6, 4.6, 4.6, -6.8, -6.9, -6.9, -6.9, -3.4, -3.4,        # A2 to G#3
+    -3.4, -3.4, -3.1, -3.1, -3.1, -3.2, -2.3, -2.3, -2.4, -2.4, 0.0, 0.0,        # A3 to G#4
+    0.0, 0.0, -0.5, -0.5, -0.6, -0.6, -0.3, -0.4, -0.4, -0.5, 0.2, 0.2,          # A4 to G#5
+    0.1, 0.1, -0.1, -0.4, -0.5, -0.6, 1.6, 1.5, 1.6, 1.7, 1.6, 1.8,              # A5 to G#6
+    2.2, 2.5, 2.7, 2.8, 3.6, 3.4, 3.2, 3.1, 3.0, 2.9, 6.8, 6.8,                  # A6 to G#7
+    6.8, 6.8, 12.2, 12.2, 12.2, 12.3, 12.3, 18.6, 18.7, 20.5, 20.7, 20.8,        # A7 to G#8
+    25.6, 25.6, 25.7, 25.8,                                                      # A8 to C9
+]
+PITCH_BEND_RANGE_CENTS = 200  # the General MIDI default: two semitones each way
+
 NOTE_NAMES = ["A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"]
 
 TICKS_PER_QUARTER = 480       # at the default 120 beats per minute: 960 ticks a second
@@ -76,6 +94,8 @@ def midi_file(starts, end):
     events = [(0, bytes([0xC0, 0]))]
     for key, start in enumerate(starts):
         note = FIRST_MIDI_NOTE + key
+        bend = round(8192 - MEASURED_CENTS[key] / PITCH_BEND_RANGE_CENTS * 8192)
+        events.append((round(start * TICKS_PER_SECOND), bytes([0xE0, bend & 0x7F, bend >> 7])))
         events.append((round(start * TICKS_PER_SECOND), bytes([0x90, note, VELOCITY])))
         events.append((round((start + hold_seconds(key)) * TICKS_PER_SECOND), bytes([0x80, note, 0])))
     events.append((round(end * TICKS_PER_SECOND), bytes([0xFF, 0x2F, 0])))
