@@ -1,6 +1,7 @@
 // A machine without a sound card: the device reports once and says so, the
 // pool holds no source, and no OpenAL error is reported afterwards.
 #include "AssertReports.h"
+#include "ClavinaFixture.h"
 
 #include "app/Sources/Audio/AudioSourcesManager.h"
 #include "app/Sources/Audio/OpenalManager.h"
@@ -35,5 +36,28 @@ TEST(NoAudioDevice, RunsSilentlyWithOneReportAndOneMessage)
     reports = ReportsOf([&] { manager->Stop(); });
     EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
     TrackedDelete(manager);
+}
+} // namespace
+
+namespace
+{
+using AudioTest::ClavinaTest;
+
+TEST_F(ClavinaTest, PianoWithoutDeviceIsSilentAndQuiet)
+{
+    std::vector<Report> reports = ReportsOf([&] {
+        MakeClavina();
+        FClavina->PlayNote(40, 1.f, Music::NoteLabel::Bass);
+        FClavina->PauseNote(40);
+        FClavina->ContinueNote(40);
+        FClavina->StopNote(40);
+        FClavina->SetSustain(true);
+        for (int step = 0; step < 200; ++step)
+            FClavina->Update();
+        FClavina->CleanUp();
+    });
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    // The panel still shows what is played.
+    EXPECT_EQ(DrainNotices(), (std::vector<std::string>{"play 40 1 2", "stop 40", "sustain 1"}));
 }
 } // namespace
