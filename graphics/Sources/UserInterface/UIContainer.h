@@ -20,7 +20,7 @@ namespace Global
 
       // Fit-to-content stops after this many passes when the children's
       // extent keeps following the container's size; the last size stays.
-      static constexpr unsigned int MaxFitPasses = 16;
+      static constexpr unsigned int MaxFitPasses = 64;
 
       explicit UIContainer(UIFrameProperties const& properties);
       ~UIContainer() override;

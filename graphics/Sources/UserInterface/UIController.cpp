@@ -16,9 +16,17 @@ namespace Global
 
     UIController::~UIController()
     {
+      if (FManagerGone)
+        return;
       if (ASSERT_FATAL(FUIManager != nullptr))
         FUIManager->RemoveController_AssertContained(this);
       FUIManager = nullptr;
+    }
+
+    void UIController::ForgetManager()
+    {
+      FUIManager = nullptr;
+      FManagerGone = true;
     }
 
     void UIController::Update()

@@ -26,6 +26,12 @@ namespace Global
       virtual void VirtualUpdate() = 0;
 
       safeptr<UIManager> FUIManager;
+
+    private:
+      friend class UIManager;
+      // The manager died first (reported there): nothing left to leave.
+      void ForgetManager();
+      bool FManagerGone = false;
     };
   }
 }

@@ -27,6 +27,11 @@ namespace Global
       }
       FContainerList.clear();
       ASSERT_ERROR(FControllerList.empty());
+      // Controllers left behind must not reach back into a dead manager.
+      std::vector<safeptr<UIController>> controllers;
+      controllers.swap(FControllerList);
+      for (safeptr<UIController>& controller : controllers)
+        controller->ForgetManager();
     }
 
     void UIManager::Init(unsigned int parBgLayers, unsigned int parFgLayers, BoundingBox const& box)
