@@ -168,8 +168,7 @@ void SynchronisationQueue::CheckThread() const
 void SynchronisationQueue::ExecuteAll()
 {
     CheckThread();
-    if (tHasHiddenItems)
-        ShowItemsPostedByThisThread();
+    ShowItemsPostedByThisThread();
     AdoptNewItems();
     {
         std::lock_guard<std::mutex> execute(FExecuteMutex);
@@ -179,6 +178,8 @@ void SynchronisationQueue::ExecuteAll()
         FExecutingThread.store(std::thread::id(), std::memory_order_relaxed);
     }
     DeleteRemovedItems();
+    // Items built by this pass's items are complete now.
+    ShowItemsPostedByThisThread();
 }
 
 void SynchronisationQueue::AdoptNewItems()
@@ -273,6 +274,8 @@ void SynchronisationQueue::ShowItemsPostedBy(std::thread::id parPoster)
 
 void SynchronisationQueue::ShowItemsPostedByThisThread()
 {
+    if (!tHasHiddenItems)
+        return;
     tHasHiddenItems = false;
     std::thread::id const self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(sQueueRegistryMutex);
