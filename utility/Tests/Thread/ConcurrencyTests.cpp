@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -168,6 +169,36 @@ TEST_F(ConcurrencyTest, APermanentItemLeavesItsQueueBeforeItsDestructorRuns)
         item = nullptr;
     });
     EXPECT_EQ(lateRuns.load(), 0);
+}
+
+class FlagItem : public IPrioritySynchronisationItemToUpdate
+{
+public:
+    explicit FlagItem(std::atomic<bool>* parRan)
+        : FRan(parRan)
+    {
+    }
+    void VirtualExecute() override { *FRan = true; }
+
+private:
+    std::atomic<bool>* FRan;
+};
+
+TEST_F(ConcurrencyTest, JoiningTheUpdateThreadHandsOverWhatThisThreadBuilt)
+{
+    // The update thread runs passes until the item has run (or it gives up);
+    // the item was built here, outside any pass, and never posted.
+    std::atomic<bool> ran{false};
+    TRACKED_NEW FlagItem(&ran);
+    scopedptr<Thread> update = TRACKED_NEW Thread(TRACKED_NEW std::thread([&ran] {
+        ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ran && std::chrono::steady_clock::now() < giveUp)
+            PrioritySynchronisationManagerToUpdate::GetInstance()->ExecuteAll();
+        ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+    }));
+    update->join();
+    EXPECT_TRUE(ran);
 }
 
 // ---------------------------------------------------------------------------
