@@ -104,11 +104,10 @@ namespace
 
 void SynchronisationQueue::RemovePermanentSynchronisationItem(APermanentSynchronisationItem const* parItem)
 {
-    if (IsInOwnPass())
+    // Waiting for FExecuteMutex during our own pass would wait for ourselves.
+    if (!ASSERT_ERROR(!IsInOwnPass(), "a permanent item cannot be deleted during a pass of its own queue;"
+                                      " use RequestRemove()"))
     {
-        // Waiting for FExecuteMutex here would wait for ourselves.
-        ASSERT_ERROR(!IsInOwnPass(), "a permanent item cannot be deleted during a pass of its own queue;"
-                                     " use RequestRemove()");
         ForgetPermanentItemDuringPass(parItem);
         return;
     }
