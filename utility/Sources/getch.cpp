@@ -91,6 +91,7 @@ void EnterNonBlocking()
     int const flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags == -1)
         return;
+    InstallRestoreHandlers();
     gSavedFlags = flags;
     gFlagsChanged = true;
     fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
