@@ -405,6 +405,24 @@ TEST_F(UpdateLoopTest, StepsKeepThePeriodInRealTime)
     }
 }
 
+TEST_F(UpdateLoopTest, AFactorOfZeroHoldsTheStepsAndIsReportedOnce)
+{
+    // The loop tests the clock a great many times meanwhile; the factor is
+    // reported once, and quitting still ends the loop.
+    CountingUpdatable counter(FUpdater.Get());
+    FUpdater->SetSpeed(0.0f);
+    std::thread quitter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FUpdater->Quit();
+    });
+    ThreadTest::ReportCapture reports;
+    RunLoop();
+    quitter.join();
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(reports.Count("Warning", "parSpeed > 0.0f && period < kPeriodLimit"), 1);
+    EXPECT_EQ(reports.Total(), 1);
+}
+
 TEST_F(UpdateLoopTest, ASpeedHalvedByAnItemDoublesTheNextWait)
 {
     // Step 1 runs the item that halves the factor; step 2 must then start
