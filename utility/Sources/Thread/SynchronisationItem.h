@@ -42,9 +42,9 @@ public:
     // The work itself, written by each concrete item.
     virtual void VirtualExecute() = 0;
 
-    // Second phase of posting, right after the new-expression that built the
-    // item (the item must not have been posted before). A one-shot item then
-    // belongs to its queue: the caller keeps no pointer to it.
+    // Second phase of posting: give it the pointer that the new-expression
+    // just returned. From then on a one-shot item belongs to its queue, which
+    // may run and delete it at any moment: the caller keeps no pointer to it.
     static void Post(ISynchronisationItem* parItem);
     // Permanent items: returns the item, for its owner to keep.
     template <class T>
