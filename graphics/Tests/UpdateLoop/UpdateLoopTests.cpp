@@ -425,20 +425,22 @@ TEST_F(UpdateLoopTest, AFactorOfZeroHoldsTheStepsAndIsReportedOnce)
 
 TEST_F(UpdateLoopTest, ASpeedHalvedByAnItemDoublesTheNextWait)
 {
-    // Step 1 runs the item that halves the factor; step 2 must then start
-    // 20000 microseconds after step 1 started, not 10000.
-    std::chrono::steady_clock::time_point starts[2];
-    CountingUpdatable stamp(FUpdater.Get(), [&starts](int parStep) {
-        starts[parStep - 1] = std::chrono::steady_clock::now();
+    // Step 1 begins with the item that halves the factor; step 2 must then
+    // start 20000 microseconds after step 1 started, not 10000.
+    std::chrono::steady_clock::time_point firstStep;
+    std::chrono::steady_clock::time_point secondStep;
+    CountingUpdatable stamp(FUpdater.Get(), [&secondStep](int parStep) {
+        secondStep = std::chrono::steady_clock::now();
         return parStep == 2;
     });
-    ISynchronisationItem::Post(TRACKED_NEW UpdateItem([this] { FUpdater->SetSpeed(FUpdater->Speed() / 2.0f); }));
+    ISynchronisationItem::Post(TRACKED_NEW UpdateItem([this, &firstStep] {
+        firstStep = std::chrono::steady_clock::now();
+        FUpdater->SetSpeed(FUpdater->Speed() / 2.0f);
+    }));
     RunLoop();
     ASSERT_EQ(stamp.calls, 2);
-    // The stamps are taken after each step's queues: the gap is the period
-    // give or take the time the first step spent before its stamp.
-    double const gap = std::chrono::duration<double, std::micro>(starts[1] - starts[0]).count();
-    EXPECT_GE(gap, 15000.0); // 10000 if the old factor still applied
+    double const gap = std::chrono::duration<double, std::micro>(secondStep - firstStep).count();
+    EXPECT_GE(gap, 19000.0); // about 10000 if the old factor still applied
     EXPECT_EQ(FListener->calls, 1);
 }
 } // namespace
