@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -44,9 +45,10 @@ protected:
 public:
     // Runs parBody on a thread registered as the update thread, while this
     // (render) thread runs passes of the normal render queue in a tight loop.
-    // parBody returns once the passes may stop.
+    // parBody returns once the passes may stop. parBetweenPasses runs on
+    // this thread between two passes.
     template <class Body>
-    void WhileRenderPasses(Body parBody)
+    void WhileRenderPasses(Body parBody, std::function<void()> const& parBetweenPasses = nullptr)
     {
         std::atomic<bool> done{false};
         std::thread update([&] {
@@ -59,6 +61,8 @@ public:
         {
             SynchronisationManagerToRender::GetInstance()->ExecuteAll();
             FPasses.fetch_add(1);
+            if (parBetweenPasses)
+                parBetweenPasses();
         }
         update.join();
     }
@@ -80,10 +84,13 @@ public:
 class SlowlyBuiltItem : public ISynchronisationItemToRender
 {
 public:
-    SlowlyBuiltItem(ConcurrencyTest* parTest, std::atomic<int>* parRuns, std::atomic<int>* parEarlyRuns)
+    SlowlyBuiltItem(ConcurrencyTest* parTest, std::atomic<int>* parRuns, std::atomic<int>* parEarlyRuns,
+                    std::atomic<bool>* parBaseBuilt = nullptr)
         : FRuns(parRuns)
         , FEarlyRuns(parEarlyRuns)
     {
+        if (parBaseBuilt != nullptr)
+            *parBaseBuilt = true;
         parTest->WaitForPasses(50);
         FReady = true;
     }
@@ -100,18 +107,50 @@ private:
     std::atomic<bool> FReady{false};
 };
 
+class OrderItem : public ISynchronisationItemToRender
+{
+public:
+    OrderItem(std::atomic<int>* parRuns, int* parRunsBefore)
+        : FRuns(parRuns)
+        , FRunsBefore(parRunsBefore)
+    {
+    }
+    void VirtualExecute() override
+    {
+        *FRunsBefore = FRuns->load();
+        FRuns->fetch_add(1);
+    }
+
+private:
+    std::atomic<int>* FRuns;
+    int* FRunsBefore;
+};
+
 TEST_F(ConcurrencyTest, AnItemIsNotRunBeforeItIsBuilt)
 {
+    // While the slow item is being built, the render thread posts an item of
+    // its own: handed over later, it must also run later.
     std::atomic<int> runs{0};
     std::atomic<int> earlyRuns{0};
-    WhileRenderPasses([&] {
-        ISynchronisationItem::Post(
-            TRACKED_NEW SlowlyBuiltItem(this, &runs, &earlyRuns));
-        while (runs.load() == 0)
-            std::this_thread::yield();
-    });
+    std::atomic<bool> baseBuilt{false};
+    bool laterPosted = false;
+    int runsBeforeLater = -1;
+    WhileRenderPasses(
+        [&] {
+            ISynchronisationItem::Post(TRACKED_NEW SlowlyBuiltItem(this, &runs, &earlyRuns, &baseBuilt));
+            while (runs.load() < 2)
+                std::this_thread::yield();
+        },
+        [&] {
+            if (baseBuilt && !laterPosted)
+            {
+                ISynchronisationItem::Post(TRACKED_NEW OrderItem(&runs, &runsBeforeLater));
+                laterPosted = true;
+            }
+        });
     EXPECT_EQ(earlyRuns.load(), 0);
-    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(runsBeforeLater, 1); // the slow item ran first
 }
 
 TEST_F(ConcurrencyTest, AnItemBuiltWithoutPostRunsAfterItsPostersNextPass)
