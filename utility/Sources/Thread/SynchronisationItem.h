@@ -11,8 +11,9 @@
 //
 // An item built on its queue's own thread is visible at once (that thread is
 // busy building it, so no pass can see it early). An item built elsewhere
-// and never given to Post becomes visible when its poster next starts a pass
-// of one of its own queues; Post makes it visible right away.
+// and never given to Post becomes visible when its poster starts or ends a
+// pass of one of its own queues, or calls PostPending(); Post makes it
+// visible right away.
 //
 // Deleting a permanent item takes it out of its queue before any destructor
 // runs (see operator delete below), so a pass never runs a half-destroyed item.
@@ -41,9 +42,9 @@ public:
     // The work itself, written by each concrete item.
     virtual void VirtualExecute() = 0;
 
-    // Second phase of posting, right after the new-expression that built the
-    // item (the item must not have been posted before). A one-shot item then
-    // belongs to its queue: the caller keeps no pointer to it.
+    // Second phase of posting: give it the pointer that the new-expression
+    // just returned. From then on a one-shot item belongs to its queue, which
+    // may run and delete it at any moment: the caller keeps no pointer to it.
     static void Post(ISynchronisationItem* parItem);
     // Permanent items: returns the item, for its owner to keep.
     template <class T>
@@ -53,6 +54,11 @@ public:
         Publish(parItem);
         return parItem;
     }
+
+    // Makes visible every item that the calling thread built and did not
+    // post yet. The loops call it at the end of each step or frame, outside
+    // any constructor.
+    static void PostPending();
 
     // Every deletion of an item comes here before any destructor runs: a
     // permanent item leaves its queue first (waiting for a running pass of

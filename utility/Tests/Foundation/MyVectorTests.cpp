@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "FoundationTestSupport.h"
 #include "utility/Sources/MyVector.h"
@@ -99,6 +100,7 @@ TEST(MyVector, LayoutIsThePlainArray)
 {
     static_assert(sizeof(float2) == 2 * sizeof(float));
     static_assert(sizeof(MyVector<unsigned char, 4>) == 4);
+    static_assert(std::is_trivially_copyable_v<float2>);
     float2 const size(640.f, 480.f);
     EXPECT_EQ(size.data()[1], 480.f);
 }

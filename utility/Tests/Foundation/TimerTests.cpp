@@ -172,4 +172,48 @@ TEST(TerminalKey, TerminatingSignalStillEndsTheProgram)
     close(slave);
     close(master);
 }
+
+// A program that spends its time reading keys is interrupted: whenever the
+// signal lands, the terminal is left as it was found (line mode, echo,
+// blocking reads), since the shell takes it back.
+TEST(TerminalKey, InterruptedReadLeavesTheTerminalAsItWas)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+    {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t const child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            dup2(slave, STDIN_FILENO);
+            kbhit();
+            static_cast<void>(write(ready[1], "r", 1));
+            while (true)
+                kbhit();
+        }
+        char token = 0;
+        ASSERT_EQ(read(ready[0], &token, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        usleep(2000);
+        kill(child, signalNumber);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, signalNumber);
+
+        termios after;
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "signal " << signalNumber;
+        EXPECT_EQ(fcntl(slave, F_GETFL) & O_NONBLOCK, 0) << "signal " << signalNumber;
+    }
+    close(slave);
+    close(master);
+}
 } // namespace
