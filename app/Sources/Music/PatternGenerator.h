@@ -58,6 +58,7 @@ namespace Global
 			void DrawSeedIFN(std::size_t parIndex, RandomNumberGenerator& parGenerator);
 			void PrintPropertiesReport(MusicProperties const& parProperties) const;
 
+		protected:
 			Structure FStructure;
 			std::wstring FSeedText;
 			std::wstring FAlgorithmName;
