@@ -422,7 +422,8 @@ TEST_F(DamagedSamplesTest, SampleOfAnotherFormatIsNotUploaded)
         put(parBits, 2);
         out << "data";
         put(6, 4);
-        put(0, 6);
+        put(0, 4);
+        put(0, 2);
     };
     writeWav("A1.wav", 24, 44100);
     writeWav("B1.wav", 16, 0);

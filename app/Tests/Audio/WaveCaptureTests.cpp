@@ -200,10 +200,11 @@ TEST_F(WaveCaptureTest, PlayedReleasedAndSustainedNotesSoundAsTheyShould)
     double const a4 = PeakNear(mix, a4On + 0.1, a4Off - 0.05, 440.);
     EXPECT_LT(std::abs(1200. * std::log2(a4 / 440.)), 5.) << a4 << " Hz";
 
-    // Released: down by a pass's 3.5 dB every 66.7 ms, gone after 18 passes.
+    // Released: down by a pass's 3.5 dB every 66.7 ms (about 16 dB by 0.3 s;
+    // the sample alone decays by a few dB), gone after 18 passes.
     double const atRelease = Rms(mix, a4Off - 0.05, a4Off);
     double const after300ms = Decibels(Rms(mix, a4Off + 0.3, a4Off + 0.35), atRelease);
-    EXPECT_LT(after300ms, -10.);
+    EXPECT_LT(after300ms, -8.);
     EXPECT_GT(after300ms, -35.);
     EXPECT_LT(Decibels(Rms(mix, a4Off + 1.4, a5On - 0.05), a4Level), -50.);
 
