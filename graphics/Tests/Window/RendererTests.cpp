@@ -12,6 +12,7 @@
 #include "utility/Sources/Thread/SynchronisationItem.h"
 #include "utility/Sources/Timer.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -239,6 +240,30 @@ namespace WindowTests
     FRenderer.Run();
     EXPECT_EQ(step, 9);
     keys.UnRegisterInputsIFN();
+    counterOwner.reset();
+    FRenderer.Stop();
+  }
+
+  TEST_F(RendererTest, UnpauseAndQuitFromTheUpdateThread)
+  {
+    Init();
+    auto counterOwner = std::make_unique<FrameCounter>(FRenderer.GetUIManager());
+    std::atomic<int> frames{0};
+    counterOwner->FOnFrame = [&] { ++frames; };
+    PostPriority([&] { FRenderer.Pause(); });
+    std::thread update([&] {
+      ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+      while (!FRenderer.IsPaused())
+        std::this_thread::yield();
+      FRenderer.Unpause();
+      while (frames < 3)
+        std::this_thread::yield();
+      FRenderer.Quit();
+      ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+    });
+    FRenderer.Run();
+    update.join();
+    EXPECT_GE(frames.load(), 3);
     counterOwner.reset();
     FRenderer.Stop();
   }
