@@ -99,6 +99,15 @@ bool AUpdater::Update()
     if (pausedAtStart || FIsPaused)
         return false;
 
+    bool const quit = UpdateAll();
+    // Render items that the updatables built are complete: hand them over
+    // now rather than at the next step.
+    ISynchronisationItem::PostPending();
+    return quit;
+}
+
+bool AUpdater::UpdateAll()
+{
     std::lock_guard<std::mutex> lock(FMutex);
     for (safeptr<AUpdatable>& updatable : FUpdateList)
     {

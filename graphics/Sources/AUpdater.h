@@ -71,6 +71,8 @@ protected:
 
 private:
     bool IsPriorityQueueEmpty() const;
+    // Steps every updatable under FMutex until one asks to quit.
+    bool UpdateAll();
 
     safeptr<SynchronisationManagerToUpdate> FSynchronisationManager;
     safeptr<PrioritySynchronisationManagerToUpdate> FPrioritySynchronisationManager;

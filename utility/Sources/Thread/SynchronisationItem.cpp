@@ -21,6 +21,11 @@ void ISynchronisationItem::Post(ISynchronisationItem* parItem)
     Publish(parItem);
 }
 
+void ISynchronisationItem::PostPending()
+{
+    SynchronisationQueue::ShowItemsPostedByThisThread();
+}
+
 void ISynchronisationItem::Publish(ISynchronisationItem* parItem)
 {
     if (!ASSERT_FATAL(parItem != nullptr))

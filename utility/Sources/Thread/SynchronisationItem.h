@@ -11,8 +11,9 @@
 //
 // An item built on its queue's own thread is visible at once (that thread is
 // busy building it, so no pass can see it early). An item built elsewhere
-// and never given to Post becomes visible when its poster next starts a pass
-// of one of its own queues; Post makes it visible right away.
+// and never given to Post becomes visible when its poster starts or ends a
+// pass of one of its own queues, or calls PostPending(); Post makes it
+// visible right away.
 //
 // Deleting a permanent item takes it out of its queue before any destructor
 // runs (see operator delete below), so a pass never runs a half-destroyed item.
@@ -53,6 +54,11 @@ public:
         Publish(parItem);
         return parItem;
     }
+
+    // Makes visible every item that the calling thread built and did not
+    // post yet. The loops call it at the end of each step or frame, outside
+    // any constructor.
+    static void PostPending();
 
     // Every deletion of an item comes here before any destructor runs: a
     // permanent item leaves its queue first (waiting for a running pass of

@@ -104,11 +104,10 @@ namespace
 
 void SynchronisationQueue::RemovePermanentSynchronisationItem(APermanentSynchronisationItem const* parItem)
 {
-    if (IsInOwnPass())
+    // Waiting for FExecuteMutex during our own pass would wait for ourselves.
+    if (!ASSERT_ERROR(!IsInOwnPass(), "a permanent item cannot be deleted during a pass of its own queue;"
+                                      " use RequestRemove()"))
     {
-        // Waiting for FExecuteMutex here would wait for ourselves.
-        ASSERT_ERROR(!IsInOwnPass(), "a permanent item cannot be deleted during a pass of its own queue;"
-                                     " use RequestRemove()");
         ForgetPermanentItemDuringPass(parItem);
         return;
     }
@@ -168,8 +167,7 @@ void SynchronisationQueue::CheckThread() const
 void SynchronisationQueue::ExecuteAll()
 {
     CheckThread();
-    if (tHasHiddenItems)
-        ShowItemsPostedByThisThread();
+    ShowItemsPostedByThisThread();
     AdoptNewItems();
     {
         std::lock_guard<std::mutex> execute(FExecuteMutex);
@@ -179,6 +177,8 @@ void SynchronisationQueue::ExecuteAll()
         FExecutingThread.store(std::thread::id(), std::memory_order_relaxed);
     }
     DeleteRemovedItems();
+    // Items built by this pass's items are complete now.
+    ShowItemsPostedByThisThread();
 }
 
 void SynchronisationQueue::AdoptNewItems()
@@ -273,6 +273,8 @@ void SynchronisationQueue::ShowItemsPostedBy(std::thread::id parPoster)
 
 void SynchronisationQueue::ShowItemsPostedByThisThread()
 {
+    if (!tHasHiddenItems)
+        return;
     tHasHiddenItems = false;
     std::thread::id const self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(sQueueRegistryMutex);

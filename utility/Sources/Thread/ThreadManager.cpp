@@ -3,6 +3,7 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/MemoryManager.h"
 #include "utility/Sources/NewOverload.h"
+#include "utility/Sources/Thread/SynchronisationItem.h"
 
 namespace Global
 {
@@ -71,6 +72,9 @@ void Thread::JoinIFN()
 {
     if (FThread == nullptr || !FThread->joinable())
         return;
+    // The thread may be waiting for work that this thread built and has not
+    // handed over yet (its loop ends only once its priority queue is empty).
+    ISynchronisationItem::PostPending();
     if (FThread->get_id() == std::this_thread::get_id())
     {
         // A thread cannot wait for itself: let it finish on its own.

@@ -56,7 +56,8 @@ public:
     // that destroying a running thread never terminates the program.
     ~Thread() override;
 
-    // Waits until the thread has ended. A second call reports and does nothing.
+    // Hands over the work items this thread built and did not post yet, then
+    // waits until the thread has ended. A second call reports and does nothing.
     void join();
 
 private:
