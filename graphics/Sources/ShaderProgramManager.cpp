@@ -21,12 +21,6 @@ namespace Global
 		}
 	}
 
-	void ShaderProgramManager::CreateInstance()
-	{
-		ASSERT_ERROR(FInstance == nullptr);
-		FInstance = new (__FILE__, __LINE__) ShaderProgramManager();
-	}
-
 	ShaderProgramManager::ShaderProgramManager()
 	{
 	}

@@ -7,6 +7,8 @@
 // the cache when it dies. Render thread only.
 #pragma once
 
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Singleton.h"
 
@@ -20,7 +22,12 @@ namespace Global
 	class ShaderProgramManager : public Singleton<ShaderProgramManager>
 	{
 	public:
-		static void CreateInstance();
+		// Reports an existing instance, which the new one replaces.
+		static void CreateInstance()
+		{
+			ASSERT_ERROR(FInstance == nullptr);
+			FInstance = new (__FILE__, __LINE__) ShaderProgramManager();
+		}
 
 		ShaderProgramManager();
 		// Reports programs still cached; they are neither released nor deleted.

@@ -19,12 +19,6 @@ namespace Global
 		}
 	}
 
-	void VAOManager::CreateInstance()
-	{
-		ASSERT_ERROR(FInstance == nullptr);
-		FInstance = new (__FILE__, __LINE__) VAOManager();
-	}
-
 	VAOManager::VAOManager()
 	{
 	}

@@ -4,6 +4,8 @@
 // and unregisters in its destructor. Render thread only.
 #pragma once
 
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Singleton.h"
 
@@ -16,7 +18,12 @@ namespace Global
 	class VAOManager : public Singleton<VAOManager>
 	{
 	public:
-		static void CreateInstance();
+		// Reports an existing instance, which the new one replaces.
+		static void CreateInstance()
+		{
+			ASSERT_ERROR(FInstance == nullptr);
+			FInstance = new (__FILE__, __LINE__) VAOManager();
+		}
 
 		VAOManager();
 		// Reports objects still registered; deletes none.

@@ -40,7 +40,8 @@ namespace DrawingTests
 			if (FWindow != nullptr)
 				glfwDestroyWindow(FWindow);
 			FWindow = nullptr;
-			glfwTerminate();
+			// GLFW stays initialised: terminating it unloads the GL driver, whose
+			// own allocations would then show up as leaks of an unknown module.
 		}
 
 	protected:

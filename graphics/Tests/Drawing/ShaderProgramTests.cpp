@@ -246,20 +246,22 @@ TEST_F(ShaderProgramTest, UnknownFolderKeyAndNoFolderAtAll)
 
 TEST_F(ShaderProgramTest, UniformsUseTheDriverLocations)
 {
-	// A float, an array of three vec4 and a float, with the array in the middle
-	// so that computed and driver locations could disagree.
+	// Locations chosen by the shader, so that a dense numbering of the active
+	// uniforms (0, 1, 4, 5) cannot be right.
 	WriteProgram("uniforms", kVertex, R"(#version 410 core
-uniform float uFirst;
-uniform vec4 uArray[3];
-uniform float uLast;
-uniform uint uCount;
+#extension GL_ARB_explicit_uniform_location : require
+layout(location = 9) uniform float uFirst;
+layout(location = 3) uniform vec4 uArray[3];
+layout(location = 7) uniform float uLast;
+layout(location = 1) uniform uint uCount;
 out vec4 outColor;
 void main() { outColor = vec4(uFirst + uLast + float(uCount)) + uArray[0] + uArray[1] + uArray[2]; }
 )");
 	std::vector<Report> reports;
 	refptr<ShaderProgram> const program = Load("uniforms", &reports);
 	ASSERT_NE(program, nullptr);
-	// A disagreement with the dense numbering is only a diagnostic.
+	// The disagreement with the dense numbering is reported, as a diagnostic.
+	EXPECT_THAT(Summary(reports), testing::Contains("Error glGetUniformLocation(FID, name) == uniformID"));
 	for (std::string const& line : Summary(reports))
 		EXPECT_EQ(line, "Error glGetUniformLocation(FID, name) == uniformID");
 

@@ -338,3 +338,18 @@ TEST_F(VAOTest, OtherThreadIsReported)
 	EXPECT_EQ(Summary(reports).front(), "Error ThreadManager::GetInstance()->IsThread(ThreadType::Render)");
 	TrackedDelete(arrays);
 }
+
+TEST_F(VAOTest, SecondCreateInstanceReplacesTheManager)
+{
+	VAOManager* const oldVAOs = VAOManager::GetInstance();
+	auto reports = CaptureReports([] { VAOManager::CreateInstance(); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Error FInstance == nullptr"));
+	EXPECT_THAT(reports.at(0).file, testing::MatchesRegex(".*Sources/VAOManager\\.h"));
+	EXPECT_NE(VAOManager::GetInstance(), oldVAOs);
+
+	ShaderProgramManager* const oldPrograms = ShaderProgramManager::GetInstance();
+	reports = CaptureReports([] { ShaderProgramManager::CreateInstance(); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Error FInstance == nullptr"));
+	EXPECT_THAT(reports.at(0).file, testing::MatchesRegex(".*Sources/ShaderProgramManager\\.h"));
+	EXPECT_NE(ShaderProgramManager::GetInstance(), oldPrograms);
+}
