@@ -133,6 +133,12 @@ void append(Bytes& parTo, Bytes const& parFrom)
     parTo.insert(parTo.end(), parFrom.begin(), parFrom.end());
 }
 
+Bytes operator+(Bytes parA, Bytes const& parB)
+{
+    append(parA, parB);
+    return parA;
+}
+
 Bytes chunk(char const* parType, Bytes const& parData)
 {
     Bytes out;

@@ -52,5 +52,6 @@ Bytes simplePng(unsigned parWidth, unsigned parHeight, unsigned char parDepth, u
                 Bytes const& parFiltered);
 Bytes zlibCompress(Bytes const& parData, int parLevel = 6, int parStrategy = 0);
 void append(Bytes& parTo, Bytes const& parFrom);
+Bytes operator+(Bytes parA, Bytes const& parB);
 
 } // namespace PngTest

@@ -70,7 +70,10 @@ bool treatIDAT(s_idat_handler* parHandler, s_partial_chunk const* parChunk, s_bu
         }
         parHandler->remaining -= 4;
     }
-    return updateIdatBuffer(parHandler);
+    // A refill that fails because the file ends inside the data still leaves
+    // what came readable: the inflate takes it from there.
+    updateIdatBuffer(parHandler);
+    return true;
 }
 
 bool updateIdatBuffer(s_idat_handler* parHandler)

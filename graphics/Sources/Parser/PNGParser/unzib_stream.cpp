@@ -35,6 +35,9 @@ constexpr unsigned RING_MASK = 2 * UNZIB_HALF - 1;
 constexpr unsigned MAX_MATCH = 258;
 constexpr unsigned LITERAL_SYMBOLS = 288;
 constexpr unsigned DISTANCE_SYMBOLS = 30;
+constexpr unsigned FAST_MASK = UNZIB_FAST_SIZE - 1;
+constexpr unsigned FAST_BITS = 10;
+static_assert(UNZIB_FAST_SIZE == 1u << FAST_BITS);
 
 enum class CodeKind
 {
@@ -188,28 +191,36 @@ inline unsigned long long loadLittleEndian64(unsigned char const* parBytes)
 
 // ---------------------------------------------------------------- decode round (fast loop)
 
-// Decodes symbols while 8 input bytes lie ahead in the IDAT buffer (enough
-// for the longest literal/length code, its extra bits, distance code and extra
-// bits: 48 bits after at most 7 already used) and a whole match and an 8-byte
-// overshoot fit in the write half. Leaves everything else to the checked path.
+// Decodes symbols from a 64-bit bit buffer while 8 input bytes can be loaded
+// ahead of it in the IDAT buffer and a whole match plus an 8-byte overshoot
+// fit in the write half; everything else is left to the checked path. After a
+// refill at least 56 bits are at hand, enough for the longest match (length
+// code and extra bits, distance code and extra bits: 48 bits) or two literals.
 void fastDecode(s_unzib_stream* parStream)
 {
     s_idat_handler* reader = parStream->reader;
-    if (reader->limit < 8)
-    {
+    if (reader->limit < 8 || reader->position > reader->limit - 8)
         return;
-    }
     unsigned char const* const data = reader->data;
-    unsigned const lastPosition = reader->limit - 8;
-    unsigned position = reader->position;
-    unsigned bit = reader->bit;
+    unsigned const lastLoad = reader->limit - 8;
     unsigned char* const window = parStream->window;
     unsigned const halfStart = parStream->writeHalf * UNZIB_HALF;
     unsigned const lastWrite = halfStart + UNZIB_HALF - (MAX_MATCH + 8);
     unsigned write = halfStart + parStream->writePosition;
-    unsigned long long produced = parStream->produced;
+    // Bytes produced before window index 0 of this run: produced = before + write.
+    unsigned long long const before = parStream->produced - write;
     unsigned short const* const accel = parStream->accel;
+    unsigned short const* const fastLiteral = parStream->fastLiteral;
     unsigned short const* const distanceAccel = parStream->distanceAccel;
+    unsigned short const* const fastDistance = parStream->fastDistance;
+
+    // The bit buffer holds the stream from bit 8 x next - bitsLeft on; the
+    // bits above bitsLeft are the following stream bits or 0, so a refill can
+    // OR whole bytes over them.
+    unsigned next = reader->position;
+    unsigned long long bits = loadLittleEndian64(data + next) >> reader->bit;
+    next += 7;
+    unsigned bitsLeft = 56 - reader->bit;
 
     enum class Stop
     {
@@ -217,35 +228,43 @@ void fastDecode(s_unzib_stream* parStream)
         EndOfBlock,
         Damaged
     } stop = Stop::Room;
-    while (position <= lastPosition && write <= lastWrite)
+    while (next <= lastLoad && write <= lastWrite)
     {
-        unsigned long long bits = loadLittleEndian64(data + position) >> bit;
-        unsigned entry = accel[bits & 0xFF];
+        bits |= loadLittleEndian64(data + next) << bitsLeft;
+        next += (63 - bitsLeft) >> 3;
+        bitsLeft |= 56;
+
+        unsigned entry = fastLiteral[bits & FAST_MASK];
         if (!(entry & 0x8000))
-        {
             entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
-        }
         unsigned used = accelLength(entry);
         unsigned const symbol = entry & 0x1FF;
         if (symbol < 256)
         {
+            bits >>= used;
+            bitsLeft -= used;
             window[write++] = (unsigned char)symbol;
-            ++produced;
-            bit += used;
-            position += bit >> 3;
-            bit &= 7;
+            entry = fastLiteral[bits & FAST_MASK];
+            if (!(entry & 0x8000))
+                entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
+            if ((entry & 0x1FF) < 256)
+            {
+                used = accelLength(entry);
+                bits >>= used;
+                bitsLeft -= used;
+                window[write++] = (unsigned char)entry;
+            }
             continue;
         }
-        if (symbol == 256 || symbol >= 286 || used == 0)
+        if (symbol == 256 || symbol >= 286)
         {
             if (used == 0)
             {
                 stop = Stop::Damaged;
                 break;
             }
-            bit += used;
-            position += bit >> 3;
-            bit &= 7;
+            bits >>= used;
+            bitsLeft -= used;
             if (symbol == 256)
             {
                 stop = Stop::EndOfBlock;
@@ -253,17 +272,16 @@ void fastDecode(s_unzib_stream* parStream)
             }
             continue; // 286 and 287 produce nothing
         }
-        unsigned const index = symbol - 257;
         bits >>= used;
+        bitsLeft -= used;
+        unsigned const index = symbol - 257;
         unsigned const lengthBits = table_length_bitcount[index];
         unsigned const length = table_length_val[index] + 3u + unsigned(bits & ((1u << lengthBits) - 1));
         bits >>= lengthBits;
-        used += lengthBits;
-        unsigned distanceEntry = distanceAccel[bits & 0xFF];
+        bitsLeft -= lengthBits;
+        unsigned distanceEntry = fastDistance[bits & FAST_MASK];
         if (!(distanceEntry & 0x8000))
-        {
             distanceEntry = distanceAccel[(distanceEntry << 7) + ((bits >> 8) & 0x7F)];
-        }
         unsigned const distanceSymbol = distanceEntry & 0x1FF;
         if (distanceSymbol >= DISTANCE_SYMBOLS)
         {
@@ -272,31 +290,27 @@ void fastDecode(s_unzib_stream* parStream)
         }
         unsigned const distanceCodeLength = accelLength(distanceEntry);
         bits >>= distanceCodeLength;
-        used += distanceCodeLength;
+        bitsLeft -= distanceCodeLength;
         unsigned const distanceBits = table_dist_bitcount[distanceSymbol];
         unsigned const distance =
             table_dist_val[distanceSymbol] + unsigned(bits & ((1u << distanceBits) - 1));
-        used += distanceBits;
-        if (distance > produced)
+        bits >>= distanceBits;
+        bitsLeft -= distanceBits;
+        if (distance > before + write)
         {
             stop = Stop::Damaged;
             break;
         }
-        bit += used;
-        position += bit >> 3;
-        bit &= 7;
 
         unsigned const source = (write - distance) & RING_MASK;
         unsigned char* out = window + write;
         if (distance >= 8 && source + length + 8 <= 2 * UNZIB_HALF)
         {
-            // 8-byte pieces: each reads only bytes written before it; the last may
-            // write up to 7 bytes past the match, which later output overwrites.
+            // 8-byte pieces: each reads only bytes written before it; the last
+            // may write up to 7 bytes past the match, which later output overwrites.
             unsigned char const* in = window + source;
             for (unsigned k = 0; k < length; k += 8)
-            {
                 std::memcpy(out + k, in + k, 8);
-            }
         }
         else if (distance == 1)
         {
@@ -305,24 +319,37 @@ void fastDecode(s_unzib_stream* parStream)
         else
         {
             for (unsigned k = 0; k < length; ++k)
-            {
                 out[k] = window[(source + k) & RING_MASK];
-            }
         }
         write += length;
-        produced += length;
     }
-    reader->position = position;
-    reader->bit = (unsigned char)bit;
+    unsigned const bitPosition = next * 8 - bitsLeft;
+    reader->position = bitPosition >> 3;
+    reader->bit = (unsigned char)(bitPosition & 7);
     parStream->writePosition = write - halfStart;
-    parStream->produced = produced;
+    parStream->produced = before + write;
     if (stop == Stop::EndOfBlock)
-    {
         reachEOB(parStream);
-    }
     else if (stop == Stop::Damaged)
-    {
         failStream(parStream);
+}
+
+// First level of FAST_BITS for the fast loop, made from a lookup table: codes
+// up to FAST_BITS long are resolved at once, longer ones keep the block number
+// of their 8-bit prefix.
+void buildFastTable(unsigned short* parFast, unsigned short const* parTable)
+{
+    for (unsigned index = 0; index <= FAST_MASK; ++index)
+    {
+        unsigned short entry = parTable[index & 0xFF];
+        if (!(entry & 0x8000))
+        {
+            unsigned short const second = parTable[entry * 128u + ((index >> 8) & 0x7F)];
+            unsigned const length = accelLength(second);
+            if (length != 0 && length <= FAST_BITS)
+                entry = second;
+        }
+        parFast[index] = entry;
     }
 }
 
@@ -831,6 +858,8 @@ bool generateDefaultTree(s_unzib_stream* parStream)
         unsigned char distanceLengths[32];
         std::memset(distanceLengths, 5, sizeof distanceLengths);
         buildAccel(parStream->distanceAccel, distanceLengths, 32);
+        buildFastTable(parStream->fastLiteral, parStream->accel);
+        buildFastTable(parStream->fastDistance, parStream->distanceAccel);
         parStream->fixedAccel = true;
     }
     return true;
@@ -882,6 +911,8 @@ bool generateHuffmanTree(s_unzib_stream* parStream)
     }
     generateAccel(parStream, parStream->literalTree);
     buildAccel(parStream->distanceAccel, parStream->distanceTree->lengths, distances);
+    buildFastTable(parStream->fastLiteral, parStream->accel);
+    buildFastTable(parStream->fastDistance, parStream->distanceAccel);
     parStream->fixedAccel = false;
     return true;
 }
