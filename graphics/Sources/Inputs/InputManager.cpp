@@ -156,6 +156,9 @@ namespace Global
   {
     if (!ASSERT_ERROR(parLayer < FLayerNb))
       return;
+    // A negative action would widen to an index of about four billion.
+    if (!ASSERT_ERROR(parAction >= 0))
+      return;
     if (IsDispatching())
     {
       FPendingKeyBindings.push_back({parKey, parAction, parLayer, safeptr<AKeyInputListener>(listener)});

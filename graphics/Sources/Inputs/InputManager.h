@@ -5,7 +5,9 @@
 //
 // Threads: dispatch and registration run on the render thread. Key bindings
 // made or removed from the update thread are handed to the render thread as
-// a priority work item, and the call returns once the change is made there.
+// a priority work item, and the call returns once the change is made there;
+// the render loop must therefore be running (it drains its priority queue
+// every frame, paused or not), as it is while screens load and unload.
 //
 // Listeners may be added or removed from inside a dispatch (a click that
 // builds or destroys a panel): removed entries are only marked and skipped,

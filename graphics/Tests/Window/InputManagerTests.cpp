@@ -137,6 +137,12 @@ namespace WindowTests
     ExpectReports(CaptureReports([&] { outOfRange.UnRegisterInputsIFN(); }),
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
 
+    KeyRecorder negative("N", 0, {{GLFW_KEY_A, -1}}, log);
+    ExpectReports(CaptureReports([&] { negative.RegisterInputs(); }),
+                  {Expect("Error", ManagerFile, "parAction >= 0")});
+    EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_A));
+    CaptureReports([&] { negative.UnRegisterInputsIFN(); });
+
     std::unique_ptr<MouseRecorder> mouse;
     ExpectReports(CaptureReports([&] { mouse = std::make_unique<MouseRecorder>("M", 5, log); }),
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb"),
