@@ -406,9 +406,11 @@ TEST_F(DamagedSamplesTest, SampleOfAnotherFormatIsNotUploaded)
         std::filesystem::path const path = FFolder / "Sounds" / parName;
         std::filesystem::remove(path);
         std::ofstream out(path, std::ios::binary);
+        // Little-endian, one byte at a time: the value moves instead of the
+        // shift growing, so no shift count ever reaches the type's width.
         auto put = [&out](uint32_t parValue, int parBytes) {
-            for (int i = 0; i < parBytes; ++i)
-                out.put(static_cast<char>((parValue >> (8 * i)) & 0xFF));
+            for (int i = 0; i < parBytes; ++i, parValue >>= 8)
+                out.put(static_cast<char>(parValue & 0xFF));
         };
         out << "RIFF";
         put(36 + 6, 4);
