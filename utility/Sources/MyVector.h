@@ -39,22 +39,11 @@ public:
     {
     }
 
-    MyVector(MyVector const& parOther)
-    {
-        for (unsigned int i = 0; i < size; ++i)
-            FValues[i] = parOther[i];
-    }
-
-    ~MyVector()
-    {
-    }
-
-    MyVector& operator=(MyVector const& parOther)
-    {
-        for (unsigned int i = 0; i < size; ++i)
-            FValues[i] = parOther[i];
-        return *this;
-    }
+    // Component by component; trivial, so that arrays of vectors can be
+    // copied and uploaded as plain memory.
+    MyVector(MyVector const& parOther) = default;
+    MyVector& operator=(MyVector const& parOther) = default;
+    ~MyVector() = default;
 
     T& operator[](unsigned int parId)
     {

@@ -24,13 +24,21 @@ std::atomic<bool> gFlagsChanged(false);
 
 int const gTerminatingSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 
-// Async-signal-safe: plain system calls on saved values.
+// Async-signal-safe: plain system calls on saved values. Each mark is cleared
+// only once its setting is back, so that a signal arriving in between restores
+// it again rather than not at all.
 void RestoreInput()
 {
-    if (gTerminalChanged.exchange(false))
+    if (gTerminalChanged)
+    {
         tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
-    if (gFlagsChanged.exchange(false))
+        gTerminalChanged = false;
+    }
+    if (gFlagsChanged)
+    {
         fcntl(STDIN_FILENO, F_SETFL, gSavedFlags);
+        gFlagsChanged = false;
+    }
 }
 
 void RestoreAndTerminate(int parSignal)
@@ -83,14 +91,27 @@ void EnterNonBlocking()
     int const flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags == -1)
         return;
+    InstallRestoreHandlers();
     gSavedFlags = flags;
     gFlagsChanged = true;
     fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+}
+
+// A program started in the background (shell "&") would be stopped by the
+// terminal for touching it: it has no keys to read.
+bool InBackgroundOfTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    pid_t const foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground != getpgrp();
 }
 } // namespace
 
 int kbhit()
 {
+    if (InBackgroundOfTerminal())
+        return 0;
     EnterKeyMode();
     EnterNonBlocking();
     int const character = getchar();
