@@ -39,7 +39,8 @@ namespace Global
 		}
 
 		MusicGenerator::MusicGenerator()
-			: FMainTempo(60), FCurrentMicroStructure(nullptr), FCurrentDatas(nullptr), FTimesOrdered(true), FMovedKeys(0), FLowOctaveReported(false)
+			: FMainTempo(60), FCurrentMicroStructure(nullptr), FCurrentDatas(nullptr), FTimesOrdered(true), FMovedKeys(0),
+			  FLowOctaveReported(false)
 		{
 		}
 
@@ -58,8 +59,7 @@ namespace Global
 
 		void MusicGenerator::GenerateMusic(Structure const& parStructure)
 		{
-			Structure const& structure = parStructure;
-			FCurrentDatas = &structure.datas;
+			FCurrentDatas = &parStructure.datas;
 			FMusic.properties.clear();
 			FMusic.states.clear();
 			FTimesOrdered = true;
@@ -67,19 +67,19 @@ namespace Global
 			FLowOctaveReported = false;
 
 			float startInSeconds = 0.0f;
-			for (MicroStructure const& section : structure.microStructures)
+			for (MicroStructure const& section : parStructure.microStructures)
 			{
 				FCurrentMicroStructure = &section;
 				MusicProperties const& properties = section.properties;
 				FMusic.properties.push_back(PlayerProperties{startInSeconds, properties.tempo, properties.beats_per_measure});
-				if (&section == &structure.microStructures.front())
+				if (&section == &parStructure.microStructures.front())
 					FMainTempo = properties.tempo;
 
 				scale sectionScale;
 				GetScaleFromKey(properties.key, properties.mode, sectionScale);
-				GenerateBass(properties, section.bass, structure.datas, startInSeconds, sectionScale);
-				GenerateMelody(properties, section.melody, structure.datas, startInSeconds, sectionScale);
-				GenerateMelody(properties, section.secondMelody, structure.datas, startInSeconds, sectionScale);
+				GenerateBass(properties, section.bass, parStructure.datas, startInSeconds, sectionScale);
+				GenerateMelody(properties, section.melody, parStructure.datas, startInSeconds, sectionScale);
+				GenerateMelody(properties, section.secondMelody, parStructure.datas, startInSeconds, sectionScale);
 
 				unsigned int const beats = properties.nbMeasures * properties.beats_per_measure;
 				startInSeconds += BeatsToSeconds(static_cast<float>(beats), properties.tempo);
