@@ -42,19 +42,14 @@ namespace Global
 				NoteLabel::Type parLabel);
 		};
 
-		// Pedal flags of a state: the release (2) is applied before the press (1).
-		enum PedalFlag : unsigned char
-		{
-			SustainPress = 1,
-			SustainRelease = 2
-		};
-
 		// The notes that start together at one instant of a pattern.
 		struct State
 		{
 			float time_in_beats;   // from the start of the pattern
 			std::vector<Note> notes;
-			unsigned char flags;   // PedalFlag bits
+			// Sustain pedal: 1 presses it, 2 releases it, 3 releases and presses
+			// it again (the release is applied first).
+			unsigned char flags;
 
 			State(float parTime, Note const& parA, unsigned char parFlags);
 			State(float parTime, Note const& parA, Note const& parB, unsigned char parFlags);
@@ -164,7 +159,7 @@ namespace Global
 		{
 			float time;          // seconds from the start of the piece
 			std::vector<PlayerNote> notes;
-			unsigned char flags; // PedalFlag bits
+			unsigned char flags; // sustain pedal, as in State
 
 			PlayerState();
 		};

@@ -4,7 +4,8 @@
 #include "app/Sources/Music/PatternGenerator.h"
 #include "utility/Sources/Assert.h"
 
-#include <algorithm> // for std::min
+#include <algorithm> // for std::min, std::lower_bound
+#include <cmath>     // for std::isnan
 
 namespace Global
 {
@@ -21,12 +22,13 @@ namespace Global
 
 			// The key of a pitch in an octave, in 8-bit arithmetic. A key beyond
 			// the keyboard (repeated minor variants drift upwards, a negative
-			// octave wraps) is moved by whole octaves onto it.
-			unsigned char KeyOnKeyboard(unsigned char parPitch, int parOctave)
+			// octave wraps) is moved by whole octaves onto it and counted.
+			unsigned char KeyOnKeyboard(unsigned char parPitch, int parOctave, unsigned int& paroutMovedKeys)
 			{
 				unsigned char const key = static_cast<unsigned char>(parPitch + 12 * parOctave);
-				if (ASSERT_WARNING(key < 88, "key moved by octaves onto the keyboard: ", static_cast<int>(key)))
+				if (key < kKeyCount)
 					return key;
+				++paroutMovedKeys;
 				int folded = parPitch + 12 * parOctave;
 				if (folded >= kKeyCount)
 					folded -= 12 * ((folded - kKeyCount) / 12 + 1);
@@ -37,7 +39,8 @@ namespace Global
 		}
 
 		MusicGenerator::MusicGenerator()
-			: FMainTempo(60), FCurrentMicroStructure(nullptr), FCurrentDatas(nullptr)
+			: FMainTempo(60), FCurrentMicroStructure(nullptr), FCurrentDatas(nullptr), FTimesOrdered(true), FMovedKeys(0),
+			  FLowOctaveReported(false)
 		{
 		}
 
@@ -56,31 +59,36 @@ namespace Global
 
 		void MusicGenerator::GenerateMusic(Structure const& parStructure)
 		{
-			Structure const& structure = parStructure;
-			FCurrentDatas = &structure.datas;
+			FCurrentDatas = &parStructure.datas;
 			FMusic.properties.clear();
 			FMusic.states.clear();
+			FTimesOrdered = true;
+			FMovedKeys = 0;
+			FLowOctaveReported = false;
 
 			float startInSeconds = 0.0f;
-			for (MicroStructure const& section : structure.microStructures)
+			for (MicroStructure const& section : parStructure.microStructures)
 			{
 				FCurrentMicroStructure = &section;
 				MusicProperties const& properties = section.properties;
 				FMusic.properties.push_back(PlayerProperties{startInSeconds, properties.tempo, properties.beats_per_measure});
-				if (&section == &structure.microStructures.front())
+				if (&section == &parStructure.microStructures.front())
 					FMainTempo = properties.tempo;
 
 				scale sectionScale;
 				GetScaleFromKey(properties.key, properties.mode, sectionScale);
-				GenerateBass(properties, section.bass, structure.datas, startInSeconds, sectionScale);
-				GenerateMelody(properties, section.melody, structure.datas, startInSeconds, sectionScale);
-				GenerateMelody(properties, section.secondMelody, structure.datas, startInSeconds, sectionScale);
+				GenerateBass(properties, section.bass, parStructure.datas, startInSeconds, sectionScale);
+				GenerateMelody(properties, section.melody, parStructure.datas, startInSeconds, sectionScale);
+				GenerateMelody(properties, section.secondMelody, parStructure.datas, startInSeconds, sectionScale);
 
 				unsigned int const beats = properties.nbMeasures * properties.beats_per_measure;
 				startInSeconds += BeatsToSeconds(static_cast<float>(beats), properties.tempo);
 			}
 			FCurrentMicroStructure = nullptr;
 			FCurrentDatas = nullptr;
+			// Once per piece, not once per note: a piece switched many times
+			// to its minor variant would otherwise flood the report.
+			ASSERT_WARNING(FMovedKeys == 0, "keys moved by octaves onto the keyboard: ", FMovedKeys);
 		}
 
 		void MusicGenerator::GenerateBass(MusicProperties const& parProperties,
@@ -210,8 +218,9 @@ namespace Global
 				unsigned char const pitch = GetPitchInScale(parScale, Degree(note.degree, note.accidental), octave);
 				if (parScale.empty())
 					continue;
-				ASSERT_ERROR(parOctave + octave > 0);
-				unsigned char const key = KeyOnKeyboard(pitch, parOctave + octave);
+				if (parOctave + octave <= 0 && !FLowOctaveReported)
+					FLowOctaveReported = !ASSERT_ERROR(parOctave + octave > 0);
+				unsigned char const key = KeyOnKeyboard(pitch, parOctave + octave, FMovedKeys);
 				playerState.notes.push_back(PlayerNote{key, volume, BeatsToSeconds(note.duration, parTempo), note.label});
 			}
 			AddState(playerState);
@@ -233,11 +242,12 @@ namespace Global
 				unsigned char const pitch = GetPitchInScale(parScale, chordDegree, octave);
 				if (parChord.GetDegrees().empty() || parScale.empty())
 					continue;
-				ASSERT_ERROR(parOctave + octave > 0);
+				if (parOctave + octave <= 0 && !FLowOctaveReported)
+					FLowOctaveReported = !ASSERT_ERROR(parOctave + octave > 0);
 				// Roots of -6 to 6 stay in the scale's own octave.
 				int const rootOctave = parChord.GetDegrees().front().degree / static_cast<int>(parScale.size());
 				int const totalOctave = octave + chordOctave + rootOctave;
-				unsigned char const key = KeyOnKeyboard(pitch, parOctave + totalOctave);
+				unsigned char const key = KeyOnKeyboard(pitch, parOctave + totalOctave, FMovedKeys);
 				playerState.notes.push_back(PlayerNote{key, volume, BeatsToSeconds(note.duration, parTempo), note.label});
 			}
 			AddState(playerState);
@@ -245,22 +255,37 @@ namespace Global
 
 		void MusicGenerator::AddState(PlayerState const& parState)
 		{
+			// The place of the new state is the first state whose time is equal
+			// or greater. While every time is a number the list is strictly
+			// rising and a binary search finds it; a time that is not a number
+			// compares with nothing, so then the list is walked from its start.
 			std::vector<PlayerState>& states = FMusic.states;
-			for (auto it = states.begin(); it != states.end(); ++it)
+			auto it = states.begin();
+			if (FTimesOrdered && !std::isnan(parState.time))
 			{
-				if (it->time == parState.time)
-				{
-					it->notes.insert(it->notes.end(), parState.notes.begin(), parState.notes.end());
-					it->flags = static_cast<unsigned char>(it->flags | parState.flags);
-					return;
-				}
-				if (it->time > parState.time)
-				{
-					states.insert(it, parState);
-					return;
-				}
+				it = std::lower_bound(states.begin(), states.end(), parState.time,
+					[](PlayerState const& parOther, float parTime) { return parOther.time < parTime; });
 			}
-			states.push_back(parState);
+			else
+			{
+				while (it != states.end() && !(it->time == parState.time) && !(it->time > parState.time))
+					++it;
+			}
+
+			if (it == states.end())
+			{
+				states.push_back(parState);
+				FTimesOrdered = FTimesOrdered && !std::isnan(parState.time);
+			}
+			else if (it->time == parState.time)
+			{
+				it->notes.insert(it->notes.end(), parState.notes.begin(), parState.notes.end());
+				it->flags = static_cast<unsigned char>(it->flags | parState.flags);
+			}
+			else
+			{
+				states.insert(it, parState);
+			}
 		}
 
 		float MusicGenerator::GetVolumeAt(float parBeat) const

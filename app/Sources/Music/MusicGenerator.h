@@ -57,6 +57,11 @@ namespace Global
 			unsigned char FMainTempo;
 			MicroStructure const* FCurrentMicroStructure; // set only during GenerateMusic
 			Datas const* FCurrentDatas;                   // set only during GenerateMusic
+			bool FTimesOrdered;                           // no state time of FMusic is NaN
+			unsigned int FMovedKeys;                      // keys moved onto the keyboard in this piece
+			// Notes below the first octave are reported once per piece: a piece
+			// switched many times to its minor variant has hundreds of them.
+			bool FLowOctaveReported;
 		};
 	}
 }

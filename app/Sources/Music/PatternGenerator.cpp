@@ -19,7 +19,7 @@
 
 #include <cerrno>   // for errno, ERANGE
 #include <climits>  // for INT_MIN, INT_MAX
-#include <cmath>    // for std::trunc
+#include <cmath>    // for std::trunc, std::fmod, std::isfinite
 #include <cstdlib>  // for std::abs, std::strtol
 #include <iostream>
 #include <sstream>
@@ -188,7 +188,12 @@ namespace Global
 						? paroutStates[next].time_in_beats
 						: 2.0f * std::trunc(time / 2.0f + 1.0f);
 
-					std::size_t const chordId = Wrap(static_cast<int>(std::trunc(time)) % 8, 8) / 2;
+					if (!std::isfinite(time))
+					{
+						i = next;
+						continue;
+					}
+					std::size_t const chordId = Wrap(static_cast<int>(std::fmod(std::trunc(time), 8.0f)), 8) / 2;
 					bool const hasNotes = ASSERT_FATAL(!paroutStates[i].notes.empty());
 					bool const nextHasNotes = ASSERT_FATAL(next >= paroutStates.size() || !paroutStates[next].notes.empty());
 					if (!hasNotes || chordId >= parChords.size())

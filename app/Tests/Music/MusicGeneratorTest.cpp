@@ -403,7 +403,8 @@ TEST(MusicGenerator, KeysStayOnTheKeyboard)
 		EXPECT_THAT(KeysOf(generator), ElementsAre(c.expected)) << static_cast<int>(c.key) << " " << int(c.degree);
 		bool warned = false;
 		for (auto const& report : reports)
-			warned = warned || (report.level == "Warning" && report.condition == "key < 88");
+			warned = warned || (report.level == "Warning" && report.condition == "FMovedKeys == 0" &&
+				report.message == "keys moved by octaves onto the keyboard: 1");
 		EXPECT_EQ(warned, c.warned) << static_cast<int>(c.key) << " " << int(c.degree);
 	}
 }

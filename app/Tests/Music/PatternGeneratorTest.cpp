@@ -191,8 +191,9 @@ TEST(Composition, SeedTextIsUsedOnceThenEverySeedIsDrawnAgain)
 	OutputOf([&] { generator.Random(); });
 	EXPECT_EQ(SeedLine(generator), L"1 2 3 4");
 	OutputOf([&] { generator.Random(); });
-	EXPECT_NE(SeedLine(generator).substr(1), L" 2 3 4");
+	// Seeds 1 to 3 now come from the generators of a clock-drawn seed 0.
 	std::wstring const seeds = SeedLine(generator);
+	EXPECT_NE(seeds.substr(seeds.find(L' ')), L" 2 3 4");
 	EXPECT_EQ(seeds.find(L" 0"), std::wstring::npos);
 }
 
