@@ -512,10 +512,10 @@ bool generateAccel(s_unzib_stream* parStream, s_huffman_tree* parTree)
 // named by their first 8 bits, made when first needed. Bit patterns that no
 // code of the set starts with (only in the single-code and empty sets) hold
 // ACCEL_INVALID.
-bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts, unsigned short* parFirstSymbols,
-                     unsigned short* parNextCodes, s_huffman_tree* parTree)
+bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts,
+                     [[maybe_unused]] unsigned short* parFirstSymbols, unsigned short* parNextCodes,
+                     s_huffman_tree* parTree)
 {
-    (void)parFirstSymbols;
     unsigned code = 0;
     parNextCodes[0] = 0;
     for (unsigned length = 1; length < 16; ++length)
