@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Copies free Debian fonts under the file names the program reads:
-# Arial (Regular, Bold, Italic) from Liberation Sans.
+# Arial (Regular, Bold, Italic, Bold Italic) from Liberation Sans.
 set -euo pipefail
 resources=$1
 fonts="$resources/common/Fonts"
@@ -14,3 +14,4 @@ copy() {
 copy "$liberation/LiberationSans-Regular.ttf" "Arial.ttf"
 copy "$liberation/LiberationSans-Bold.ttf" "Arial Bold.ttf"
 copy "$liberation/LiberationSans-Italic.ttf" "Arial Italic.ttf"
+copy "$liberation/LiberationSans-BoldItalic.ttf" "Arial Bold Italic.ttf"

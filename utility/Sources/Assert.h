@@ -31,10 +31,24 @@ namespace Assert
 
     namespace Detail
     {
+        // One template for every kind, so that a character array is never
+        // taken for a pointer and read past its end.
         template <typename T>
         void WriteValue(std::ostringstream& parStream, T const& parValue)
         {
-            if constexpr (std::is_enum_v<T>)
+            if constexpr (std::is_array_v<T>)
+            {
+                // A fixed character buffer: its text up to the first zero, and
+                // never past its end when there is none.
+                static_assert(std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>,
+                              "only character arrays can be written");
+                parStream.write(parValue, static_cast<std::streamsize>(strnlen(parValue, std::extent_v<T>)));
+            }
+            else if constexpr (std::is_same_v<T, char const*> || std::is_same_v<T, char*>)
+            {
+                parStream << (parValue != nullptr ? parValue : "(null)");
+            }
+            else if constexpr (std::is_enum_v<T>)
             {
                 // Enumerations (even 8-bit ones) are written as numbers.
                 parStream << static_cast<long long>(static_cast<std::underlying_type_t<T>>(parValue));
@@ -50,30 +64,6 @@ namespace Assert
             {
                 parStream << parValue;
             }
-        }
-
-        // A fixed character buffer contributes its text up to the first zero,
-        // and never reads past its end when there is none.
-        template <std::size_t N>
-        void WriteValue(std::ostringstream& parStream, char const (&parValue)[N])
-        {
-            parStream.write(parValue, static_cast<std::streamsize>(strnlen(parValue, N)));
-        }
-
-        template <std::size_t N>
-        void WriteValue(std::ostringstream& parStream, char (&parValue)[N])
-        {
-            parStream.write(parValue, static_cast<std::streamsize>(strnlen(parValue, N)));
-        }
-
-        inline void WriteValue(std::ostringstream& parStream, char const* const& parValue)
-        {
-            parStream << (parValue != nullptr ? parValue : "(null)");
-        }
-
-        inline void WriteValue(std::ostringstream& parStream, char* const& parValue)
-        {
-            parStream << (parValue != nullptr ? parValue : "(null)");
         }
     } // namespace Detail
 

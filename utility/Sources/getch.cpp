@@ -87,10 +87,22 @@ void EnterNonBlocking()
     gFlagsChanged = true;
     fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
 }
+
+// A program started in the background (shell "&") would be stopped by the
+// terminal for touching it: it has no keys to read.
+bool InBackgroundOfTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    pid_t const foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground != getpgrp();
+}
 } // namespace
 
 int kbhit()
 {
+    if (InBackgroundOfTerminal())
+        return 0;
     EnterKeyMode();
     EnterNonBlocking();
     int const character = getchar();

@@ -1,0 +1,108 @@
+// Clavina, the sampled 88-key piano: one OpenAL buffer per key, notes played
+// on sources lent by a pool, a sustain pedal and a release fade, and notices
+// of every note and pedal change to the piano panel on the render thread.
+#pragma once
+
+#include "app/Sources/Audio/AudioHelper.h"
+#include "app/Sources/Audio/AudioSourcesManager.h"
+#include "app/Sources/Music/Music.h"
+#include "app/Sources/Render/PianoScreen/UIPianoController.h"
+#include "graphics/Sources/AUpdater.h"
+#include "utility/Sources/SmartPointer.h"
+#include "utility/Sources/Thread/SynchronisationItem.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Global
+{
+namespace PianoAction
+{
+    enum Type : int32_t
+    {
+        PlayNote = 0,
+        StopNote = 1,
+        Sustain = 2,
+    };
+} // namespace PianoAction
+
+// A note or pedal notice for the piano panel; posting it is constructing it.
+class PianoSynchronisationItemToRender : public ISynchronisationItemToRender
+{
+public:
+    // Note notice (PlayNote or StopNote).
+    PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController, PianoAction::Type parAction,
+                                     uint8_t parNoteId, float parVolume, Music::NoteLabel::Type parNoteLabel);
+    // Pedal notice (Sustain).
+    PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController, PianoAction::Type parAction,
+                                     bool parSustain);
+    virtual ~PianoSynchronisationItemToRender();
+
+    void VirtualExecute() override;
+
+private:
+    safeptr<UI::UIPianoController> FPianoController;
+    PianoAction::Type FAction;
+    uint8_t FNoteId;
+    float FVolume;
+    Music::NoteLabel::Type FNoteLabel;
+    bool FSustain;
+};
+
+// Threads: construction and Init on the main thread before the update thread
+// starts; the note operations, the pedal and Update on the update thread;
+// CleanUp and destruction on the main thread after the update thread ended.
+// Key ids run from 0 (A1) to 87 (C9).
+class Clavina : public AUpdatable
+{
+public:
+    static constexpr unsigned NbKeys = 88;
+
+    explicit Clavina(AUpdater* parUpdater);
+    virtual ~Clavina();
+
+    // The fade tick: one call per update step, a fade pass every 66666
+    // microseconds of nominal step time. Never asks to quit.
+    bool Update() override;
+
+    // Loads the 88 samples from parFolder below the resource path and
+    // creates the pool of sources. Needs the OpenAL context (or none at all:
+    // then the piano stays silent).
+    void Init(std::string const& parFolder);
+    // Stops and returns every source, deletes the pool and the buffers.
+    void CleanUp();
+
+    // parVolume is the source's gain, 0 to 1.
+    void PlayNote(uint8_t parNoteId, float parVolume, Music::NoteLabel::Type parNoteLabel);
+    void StopNote(uint8_t parNoteId);
+    void SetSustain(bool parSustain);
+    void PauseNote(uint8_t parNoteId);
+    void ContinueNote(uint8_t parNoteId);
+
+    // Null detaches the panel: no notices are posted then.
+    void SetPianoController(UI::UIPianoController* parPianoController);
+
+private:
+    void LoadKey(uint8_t parNoteId, std::string const& parFolder, AudioHelper::WavDatas& parDatas);
+    // Moves the source of a note that is let go to the sustained set (pedal
+    // down) or the fading set. Caller holds FMutex.
+    void ReleaseSource(uint32_t parSource);
+    // One fade pass. Caller holds FMutex.
+    void FadeSources();
+
+    scopedptr<AudioSourcesManager> FSourcesManager;
+    uint32_t FBuffers[NbKeys];
+    // FMutex guards the three containers below: each busy source of the pool
+    // is in exactly one of them.
+    std::unordered_map<uint8_t, uint32_t> FHeldNotes;  // note id -> its source
+    std::unordered_set<uint32_t> FSustainedSources;    // released, ringing under the pedal
+    std::unordered_set<uint32_t> FFadingSources;       // released, gain lowered by each pass
+    bool FSustain;
+    uint32_t FFadeClock;  // microseconds of update steps since the last fade pass
+    std::mutex FMutex;
+    safeptr<UI::UIPianoController> FPianoController;
+};
+} // namespace Global

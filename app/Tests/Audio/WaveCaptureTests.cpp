@@ -1,0 +1,219 @@
+// The piano as heard: OpenAL Soft's wave backend writes the real mix to a
+// file while the test plays, in real time, a note, its release, and a note
+// under the pedal; the recording is then checked for pitch and loudness.
+#include "ClavinaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <thread>
+
+#include <unistd.h>  // for getpid
+
+using namespace Global;
+using AudioTest::ClavinaTest;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+constexpr double Rate = 44100.;
+
+// The recording, mixed to mono, in [-1, 1].
+std::vector<double> ReadRecording(std::filesystem::path const& parPath)
+{
+    std::ifstream in(parPath, std::ios::binary);
+    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u32 = [&bytes](size_t parAt) {
+        return uint32_t(bytes[parAt]) | uint32_t(bytes[parAt + 1]) << 8 | uint32_t(bytes[parAt + 2]) << 16 |
+               uint32_t(bytes[parAt + 3]) << 24;
+    };
+    std::vector<double> mono;
+    unsigned channels = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        std::string const id(bytes.begin() + at, bytes.begin() + at + 4);
+        size_t const size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
+        if (id == "fmt ")
+        {
+            channels = bytes[at + 10];
+            EXPECT_EQ(u32(at + 12), Rate);
+            EXPECT_EQ(bytes[at + 22], 16);  // bits per sample
+        }
+        else if (id == "data" && channels > 0)
+        {
+            for (size_t frame = at + 8; frame + 2 * channels <= at + 8 + size; frame += 2 * channels)
+            {
+                double sum = 0.;
+                for (unsigned c = 0; c < channels; ++c)
+                    sum += int16_t(bytes[frame + 2 * c] | bytes[frame + 2 * c + 1] << 8) / 32768.;
+                mono.push_back(sum / channels);
+            }
+        }
+        at += 8 + size + (size & 1);
+    }
+    return mono;
+}
+
+double Rms(std::vector<double> const& parSignal, double parFrom, double parTo)
+{
+    size_t const begin = std::min(parSignal.size(), size_t(parFrom * Rate));
+    size_t const end = std::min(parSignal.size(), size_t(parTo * Rate));
+    double sum = 0.;
+    for (size_t i = begin; i < end; ++i)
+        sum += parSignal[i] * parSignal[i];
+    return end > begin ? std::sqrt(sum / (end - begin)) : 0.;
+}
+
+double Decibels(double parLevel, double parReference)
+{
+    return 20. * std::log10(std::max(parLevel, 1e-12) / parReference);
+}
+
+// Strongest frequency within 50 cents of parNear, to a tenth of a cent.
+double PeakNear(std::vector<double> const& parSignal, double parFrom, double parTo, double parNear)
+{
+    size_t const begin = size_t(parFrom * Rate), length = size_t((parTo - parFrom) * Rate);
+    auto magnitude = [&](double parFrequency) {
+        double re = 0., im = 0.;
+        for (size_t n = 0; n < length; ++n)
+        {
+            double const hann = 0.5 - 0.5 * std::cos(2. * std::numbers::pi * n / (length - 1));
+            double const phase = 2. * std::numbers::pi * parFrequency * n / Rate;
+            re += parSignal[begin + n] * hann * std::cos(phase);
+            im -= parSignal[begin + n] * hann * std::sin(phase);
+        }
+        return std::hypot(re, im);
+    };
+    double bestCents = 0., best = -1.;
+    for (double step : {5., 1., 0.1})
+    {
+        double const centre = bestCents;
+        for (int i = step == 5. ? -10 : -5; i <= (step == 5. ? 10 : 5); ++i)
+        {
+            double const cents = centre + i * step;
+            double const value = magnitude(parNear * std::pow(2., cents / 1200.));
+            if (value > best)
+            {
+                best = value;
+                bestCents = cents;
+            }
+        }
+    }
+    return parNear * std::pow(2., bestCents / 1200.);
+}
+
+class WaveCaptureTest : public ClavinaTest
+{
+protected:
+    void SetUp() override
+    {
+        // Read by OpenAL Soft when the first device opens.
+        FFolder = std::filesystem::temp_directory_path() / ("clavina_wave_" + std::to_string(getpid()));
+        std::filesystem::create_directories(FFolder);
+        FRecording = FFolder / "mix.wav";
+        std::ofstream(FFolder / "alsoft.conf") << "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+                                               << "[wave]\nfile=" << FRecording.string() << "\n";
+        setenv("ALSOFT_CONF", (FFolder / "alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        ClavinaTest::SetUp();
+        MakeClavina();
+        FStart = Clock::now();
+    }
+    void TearDown() override
+    {
+        ClavinaTest::TearDown();
+        std::filesystem::remove_all(FFolder);
+    }
+
+    // Seconds since the device started recording (to within a mixing period).
+    double Now() const { return std::chrono::duration<double>(Clock::now() - FStart).count(); }
+
+    // Runs the fade tick as the update loop does, one step per 10 ms, for
+    // parSeconds of real time.
+    void RunSteps(double parSeconds)
+    {
+        Clock::time_point next = Clock::now();
+        Clock::time_point const end = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
+        while (next < end)
+        {
+            FClavina->Update();
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    std::filesystem::path FFolder;
+    std::filesystem::path FRecording;
+    Clock::time_point FStart;
+};
+
+TEST_F(WaveCaptureTest, PlayedReleasedAndSustainedNotesSoundAsTheyShould)
+{
+    // A4 (440 Hz) held half a second, then released.
+    RunSteps(0.2);
+    double a4On = Now();
+    FClavina->PlayNote(48, 1.f, Music::NoteLabel::Melody);
+    RunSteps(0.5);
+    double a4Off = Now();
+    FClavina->StopNote(48);
+    RunSteps(1.6);
+
+    // A5 (880 Hz) released at once under the pedal, which is lifted a second later.
+    FClavina->SetSustain(true);
+    double a5On = Now();
+    FClavina->PlayNote(60, 1.f, Music::NoteLabel::Melody);
+    RunSteps(0.1);
+    FClavina->StopNote(60);
+    RunSteps(1.0);
+    double pedalUp = Now();
+    FClavina->SetSustain(false);
+    RunSteps(1.6);
+    double end = Now();
+
+    FClavina->CleanUp();
+    FClavina = nullptr;
+    FOpenal->Stop();  // closes the recording
+    std::vector<double> const mix = ReadRecording(FRecording);
+    FOpenal->Init();  // for the fixture's tear-down (a new, empty recording)
+    ASSERT_GT(mix.size(), size_t((end - 0.3) * Rate)) << "recording too short";
+
+    // The device records from its opening, before the samples were loaded:
+    // line the clock up on the first note's onset.
+    size_t onset = 0;
+    while (onset < mix.size() && std::abs(mix[onset]) < 1e-3)
+        ++onset;
+    ASSERT_LT(onset, mix.size()) << "nothing was heard";
+    double const shift = onset / Rate - a4On;
+    for (double* time : {&a4On, &a4Off, &a5On, &pedalUp, &end})
+        *time += shift;
+
+    // Silence before the first note; then A4 at its pitch.
+    double const a4Level = Rms(mix, a4On + 0.1, a4Off - 0.05);
+    EXPECT_LT(Decibels(Rms(mix, 0.02, a4On - 0.05), a4Level), -50.);
+    EXPECT_GT(a4Level, 0.005);
+    double const a4 = PeakNear(mix, a4On + 0.1, a4Off - 0.05, 440.);
+    EXPECT_LT(std::abs(1200. * std::log2(a4 / 440.)), 5.) << a4 << " Hz";
+
+    // Released: down by a pass's 3.5 dB every 66.7 ms, gone after 18 passes.
+    double const atRelease = Rms(mix, a4Off - 0.05, a4Off);
+    double const after300ms = Decibels(Rms(mix, a4Off + 0.3, a4Off + 0.35), atRelease);
+    EXPECT_LT(after300ms, -10.);
+    EXPECT_GT(after300ms, -35.);
+    EXPECT_LT(Decibels(Rms(mix, a4Off + 1.4, a5On - 0.05), a4Level), -50.);
+
+    // Under the pedal A5 rings on for the whole second at the sample's own
+    // decay (a fade would have taken it 50 dB down by then)...
+    double const a5Level = Rms(mix, a5On + 0.05, a5On + 0.1);
+    double const a5 = PeakNear(mix, a5On + 0.1, a5On + 0.5, 880.);
+    EXPECT_LT(std::abs(1200. * std::log2(a5 / 880.)), 5.) << a5 << " Hz";
+    EXPECT_GT(Decibels(Rms(mix, pedalUp - 0.1, pedalUp - 0.05), a5Level), -30.);
+    // ...and dies away once the pedal is lifted.
+    EXPECT_LT(Decibels(Rms(mix, pedalUp + 1.4, end - 0.05), a5Level), -50.);
+}
+} // namespace

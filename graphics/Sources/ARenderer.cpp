@@ -1,0 +1,141 @@
+#include "graphics/Sources/ARenderer.h"
+
+#include "graphics/Sources/Inputs/InputManager.h"
+#include "graphics/Sources/ShaderProgramManager.h"
+#include "graphics/Sources/Text/FontManager.h"
+#include "graphics/Sources/UserInterface/UIManager.h"
+#include "graphics/Sources/VAOManager.h"
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
+#include "utility/Sources/Thread/SynchronisationManager.h"
+#include "utility/Sources/Thread/ThreadManager.h"
+#include "utility/Sources/Timer.h"
+
+#include <GLFW/glfw3.h>
+
+namespace Global
+{
+  ARenderer::ARenderer()
+    : FIsPaused(false), FQuit(false)
+  {
+  }
+
+  ARenderer::~ARenderer()
+  {
+    FQuitListener = nullptr;
+    FPrioritySynchronisationManager = nullptr;
+    FSynchronisationManager = nullptr;
+    FUIManager = nullptr;
+    FFontManager = nullptr;
+    FShaderProgramManager = nullptr;
+    FOpenglManager = nullptr;
+  }
+
+  void ARenderer::Init(OpenglManager* parOpenglManager, IListener* parQuitListener, unsigned int parInputLayerNb)
+  {
+    FUIManager = TRACKED_NEW UI::UIManager();
+    ShaderProgramManager::CreateInstance();
+    FShaderProgramManager = ShaderProgramManager::GetInstance();
+    VAOManager::CreateInstance();
+    FontManager::CreateInstance();
+    FFontManager = FontManager::GetInstance();
+    FOpenglManager = parOpenglManager;
+    ASSERT_FATAL(FOpenglManager != nullptr);
+    InputManager::CreateInstance();
+    InputManager::GetInstance()->SetLayerNb(parInputLayerNb);
+    SynchronisationManagerToRender::CreateInstance();
+    FSynchronisationManager = SynchronisationManagerToRender::GetInstance();
+    PrioritySynchronisationManagerToRender::CreateInstance();
+    FPrioritySynchronisationManager = PrioritySynchronisationManagerToRender::GetInstance();
+
+    VirtualInit();
+
+    FQuitListener = parQuitListener;
+    ASSERT_FATAL(FQuitListener != nullptr);
+    FQuit = false;
+  }
+
+  void ARenderer::Run()
+  {
+    if (ASSERT_FATAL(ThreadManager::HasInstance()))
+      ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
+
+    Timer timer;
+    while (!(FQuit && (FPrioritySynchronisationManager == nullptr || FPrioritySynchronisationManager->IsEmpty())))
+    {
+      // Unsigned: a clock that stepped backwards reads as a huge count and
+      // starts a frame at once.
+      auto const elapsed = static_cast<unsigned long long>(timer.DiffInUsec());
+      if (elapsed < FramePeriodUsec)
+        continue;
+      timer.Reset();
+      if (Render() && !FQuit)
+      {
+        if (ASSERT_FATAL(FQuitListener != nullptr))
+          FQuitListener->Call();
+      }
+    }
+  }
+
+  bool ARenderer::Render()
+  {
+    bool const pausedAtStart = FIsPaused;
+    if (!pausedAtStart && FSynchronisationManager != nullptr)
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FSynchronisationManager->ExecuteAll();
+    }
+    if (FPrioritySynchronisationManager != nullptr)
+      FPrioritySynchronisationManager->ExecuteAll();
+    if (pausedAtStart || FIsPaused)
+      return false;
+
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FOpenglManager == nullptr || FOpenglManager->WindowShouldClose() || FUIManager == nullptr)
+      return true;
+    FUIManager->UpdateControllers();
+    glClearColor(0.6588f, 0.6588f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    FUIManager->DrawBackground();
+    FUIManager->DrawForeground();
+    FOpenglManager->RenderWindow();
+    return false;
+  }
+
+  void ARenderer::Stop()
+  {
+    FQuitListener = nullptr;
+    VirtualStop();
+    FSynchronisationManager = nullptr;
+    Singleton<SynchronisationManagerToRender>::DeleteInstance();
+    FPrioritySynchronisationManager = nullptr;
+    Singleton<PrioritySynchronisationManagerToRender>::DeleteInstance();
+    Singleton<InputManager>::DeleteInstance();
+    FUIManager = nullptr;
+    FFontManager = nullptr;
+    Singleton<FontManager>::DeleteInstance();
+    Singleton<VAOManager>::DeleteInstance();
+    FShaderProgramManager = nullptr;
+    Singleton<ShaderProgramManager>::DeleteInstance();
+  }
+
+  void ARenderer::Pause()
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    ASSERT_WARNING(!FIsPaused);
+    FIsPaused = true;
+    if (FSynchronisationManager != nullptr)
+      ASSERT_WARNING(FSynchronisationManager->IsEmpty());
+  }
+
+  void ARenderer::Unpause()
+  {
+    ASSERT_WARNING(FIsPaused);
+    FIsPaused = false;
+  }
+
+  UI::UIManager* ARenderer::GetUIManager()
+  {
+    return FUIManager.Get();
+  }
+}

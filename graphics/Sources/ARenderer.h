@@ -1,0 +1,79 @@
+// The render loop: runs a frame every 16666 microseconds on the render
+// (main) thread by polling the clock, without sleeping. A frame drains the
+// render queues, updates the UI controllers, clears, draws the UI layers and
+// swaps the window's buffers while polling its events.
+//
+// The application derives its renderer and supplies VirtualInit (open the
+// window, build what it draws) and VirtualStop (release it).
+//
+// FMutex is held while the normal render queue drains and from the close
+// check to the event poll; it is never held while the priority queue drains.
+// Pause() takes it, so it must not be called from anything that runs under
+// it (an ordinary render item, a controller, drawing, an input callback):
+// the screen loader pauses through a priority item.
+#pragma once
+
+#include "graphics/Sources/OpenglManager.h"
+#include "utility/Sources/IListener.h"
+#include "utility/Sources/SmartPointer.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Global
+{
+  class ShaderProgramManager;
+  class FontManager;
+  class SynchronisationManagerToRender;
+  class PrioritySynchronisationManagerToRender;
+  namespace UI
+  {
+    class UIManager;
+  }
+
+  class ARenderer : public virtual SmartPointer
+  {
+  public:
+    static constexpr unsigned long long FramePeriodUsec = 16666;
+
+    ARenderer();
+    virtual ~ARenderer();
+
+    // Main thread, once, before Run. Takes ownership of the OpenGL manager.
+    void Init(OpenglManager* parOpenglManager, IListener* parQuitListener, unsigned int parInputLayerNb);
+    // Render thread; returns once quitting and the priority queue is empty.
+    void Run();
+    // Main thread, once, after Run has returned and the update thread joined.
+    void Stop();
+
+    void Pause();
+    void Unpause();
+    bool IsPaused() const { return FIsPaused; }
+    // Any thread.
+    void Quit() { FQuit = true; }
+
+    UI::UIManager* GetUIManager();
+    OpenglManager* GetOpenglManager() const { return FOpenglManager.Get(); }
+
+  protected:
+    virtual void VirtualInit() = 0;
+    virtual void VirtualStop() = 0;
+
+    // One frame; true when the window asks to close (the frame is then cut
+    // short). Called by Run only.
+    bool Render();
+
+    scopedptr<OpenglManager> FOpenglManager;
+    safeptr<ShaderProgramManager> FShaderProgramManager;
+    safeptr<FontManager> FFontManager;
+    scopedptr<UI::UIManager> FUIManager;
+
+  private:
+    safeptr<SynchronisationManagerToRender> FSynchronisationManager;
+    safeptr<PrioritySynchronisationManagerToRender> FPrioritySynchronisationManager;
+    std::atomic<bool> FIsPaused;
+    refptr<IListener> FQuitListener;
+    std::atomic<bool> FQuit;
+    std::mutex FMutex; // the frame: normal queue drain, and close check to event poll
+  };
+}
