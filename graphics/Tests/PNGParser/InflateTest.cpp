@@ -28,14 +28,14 @@ Bytes inflateOurs(Bytes const& parZlib, size_t parLimit = size_t(1) << 26, size_
 {
     Bytes file;
     size_t const size = parChunkSize == 0 ? parZlib.size() : parChunkSize;
-    for (size_t start = 0; start < parZlib.size() || start == 0; start += size)
+    size_t start = 0;
+    do
     {
-        size_t const end = std::min(parZlib.size(), start + std::max<size_t>(size, start == 0 ? 2 : 1));
+        // the first chunk holds at least the zlib header
+        size_t const end = std::min(parZlib.size(), start + (start == 0 ? std::max<size_t>(size, 2) : size));
         append(file, chunk("IDAT", Bytes(parZlib.begin() + start, parZlib.begin() + end)));
-        if (end == parZlib.size())
-            break;
-        start = end - size;
-    }
+        start = end;
+    } while (start < parZlib.size());
     append(file, chunk("IEND", {}));
 
     struct Records
@@ -105,12 +105,10 @@ Bytes makeData(std::string const& parKind, size_t parSize, unsigned parSeed)
         for (size_t i = 0; i < parSize;)
         {
             unsigned const period = periods[random() % 12];
-            size_t const start = i;
             for (unsigned k = 0; k < period && i < parSize; ++k)
                 data[i++] = (unsigned char)random();
             for (size_t n = period * (2 + random() % 4); n > 0 && i < parSize; --n, ++i)
                 data[i] = data[i - period];
-            (void)start;
         }
     }
     return data;

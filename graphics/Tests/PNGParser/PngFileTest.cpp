@@ -412,3 +412,25 @@ TEST(PngFile, EveryDecodeReleasesWhatItAllocated)
 }
 
 } // namespace
+
+namespace
+{
+// Small damaged files kept in the source tree (also fuzz seeds, with any
+// crash the fuzzer ever finds); the name's prefix gives the result.
+TEST(PngFile, MalformedFilesFolder)
+{
+    std::vector<std::string> const files =
+        listFiles(CLAVINA_SOURCE_DIR "/graphics/Tests/PNGParser/malformed", ".png");
+    ASSERT_GE(files.size(), 10u);
+    for (std::string const& path : files)
+    {
+        SCOPED_TRACE(path);
+        std::string const name = path.substr(path.rfind('/') + 1);
+        E_PNG_PARSING_ERROR const expected = name.rfind("fine-", 0) == 0  ? PNG_FINE
+                                             : name.rfind("bad-", 0) == 0 ? PNG_BAD_FORMAT
+                                                                          : PNG_READ_ERROR;
+        for (PNG_REVERSE reverse : {PNG_REVERSE_NONE, PNG_REVERSE_VERTICAL})
+            EXPECT_EQ(decode(readFile(path), reverse).result, expected);
+    }
+}
+} // namespace

@@ -195,6 +195,11 @@ unsigned reverseOctetOrder(unsigned char const* parWord)
     return readBigEndian32(parWord);
 }
 
+unsigned reverseOctetOrder(unsigned const* parWord)
+{
+    return readBigEndian32(reinterpret_cast<unsigned char const*>(parWord));
+}
+
 bool createImageData(s_image_data* parImage, s_IHDR_chunk* parHeader, PNG_REVERSE parReverse)
 {
     constexpr unsigned maxSide = 0x7FFFFFFFu;

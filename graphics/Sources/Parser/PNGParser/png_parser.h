@@ -40,7 +40,9 @@ E_PNG_PARSING_ERROR cleaner_parse_file(FILE* parFile, s_image_data* parImage, PN
 bool getFirstBuffer(unsigned char* parBuffer, FILE* parFile);
 bool checkBufferStartValidity(unsigned char const* parBuffer);
 bool getIHDRFromBuffer(s_IHDR_chunk* parHeader, unsigned char const* parBuffer);
+// The big-endian 32-bit number stored at parWord, assembled byte by byte.
 unsigned reverseOctetOrder(unsigned char const* parWord);
+unsigned reverseOctetOrder(unsigned const* parWord);
 
 // Validates the header, fills the record and allocates the zeroed pixel
 // buffer. Refuses (false, no buffer) sizes outside 1 to 2^31 - 1, pairs of

@@ -36,7 +36,7 @@ constexpr unsigned MAX_MATCH = 258;
 constexpr unsigned LITERAL_SYMBOLS = 288;
 constexpr unsigned DISTANCE_SYMBOLS = 30;
 constexpr unsigned FAST_MASK = UNZIB_FAST_SIZE - 1;
-constexpr unsigned FAST_BITS = 10;
+constexpr unsigned FAST_BITS = 11;
 static_assert(UNZIB_FAST_SIZE == 1u << FAST_BITS);
 
 enum class CodeKind
@@ -244,11 +244,14 @@ void fastDecode(s_unzib_stream* parStream)
             bits >>= used;
             bitsLeft -= used;
             window[write++] = (unsigned char)symbol;
-            entry = fastLiteral[bits & FAST_MASK];
-            if (!(entry & 0x8000))
-                entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
-            if ((entry & 0x1FF) < 256)
+            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0)
+            for (unsigned more = 0; more < 2; ++more)
             {
+                entry = fastLiteral[bits & FAST_MASK];
+                if (!(entry & 0x8000))
+                    entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
+                if ((entry & 0x1FF) >= 256)
+                    break;
                 used = accelLength(entry);
                 bits >>= used;
                 bitsLeft -= used;
@@ -512,10 +515,10 @@ bool generateAccel(s_unzib_stream* parStream, s_huffman_tree* parTree)
 // named by their first 8 bits, made when first needed. Bit patterns that no
 // code of the set starts with (only in the single-code and empty sets) hold
 // ACCEL_INVALID.
-bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts, unsigned short* parFirstSymbols,
-                     unsigned short* parNextCodes, s_huffman_tree* parTree)
+bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts,
+                     [[maybe_unused]] unsigned short* parFirstSymbols, unsigned short* parNextCodes,
+                     s_huffman_tree* parTree)
 {
-    (void)parFirstSymbols;
     unsigned code = 0;
     parNextCodes[0] = 0;
     for (unsigned length = 1; length < 16; ++length)

@@ -24,7 +24,7 @@ namespace Global::PNG
 
 constexpr unsigned UNZIB_HALF = 32768;
 constexpr unsigned UNZIB_ACCEL_SIZE = 256 + 256 * 128;
-constexpr unsigned UNZIB_FAST_SIZE = 1024; // first level of the fast loop: 10 bits
+constexpr unsigned UNZIB_FAST_SIZE = 2048; // first level of the fast loop: 11 bits
 
 // Canonical Huffman code of one alphabet.
 //
@@ -53,7 +53,7 @@ struct s_unzib_stream
     unsigned char window[2 * UNZIB_HALF];           // half 0 followed by half 1
     unsigned short accel[UNZIB_ACCEL_SIZE];         // literal/length codes
     unsigned short distanceAccel[UNZIB_ACCEL_SIZE]; // distance codes
-    unsigned short fastLiteral[UNZIB_FAST_SIZE];    // 10-bit first levels of the two, for the fast loop
+    unsigned short fastLiteral[UNZIB_FAST_SIZE];    // 11-bit first levels of the two, for the fast loop
     unsigned short fastDistance[UNZIB_FAST_SIZE];
     s_idat_handler* reader;
     unsigned char writeHalf;
