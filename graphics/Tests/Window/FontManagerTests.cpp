@@ -61,6 +61,7 @@ namespace WindowTests
       }
     });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    ASSERT_EQ(fonts.size(), 4u) << "the Arial files are made by scripts/assets/fonts.sh";
     EXPECT_EQ(Fonts().GetFont("Arial", 3), fonts[3]);
     // Bits other than bold and italic add nothing to the name.
     EXPECT_EQ(Fonts().GetFont("Arial", 4), fonts[0]);
