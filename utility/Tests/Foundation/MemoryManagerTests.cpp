@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -187,6 +189,50 @@ TEST(TrackedAllocation, ConstructorThatThrowsLeavesNoRecord)
     auto const reports = ReportsDuring([] { Global::gMemoryManager.RemoveTrack(reinterpret_cast<unsigned long>(Throwing::sAddress)); });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].message, gUnknown);
+}
+
+// The tracker's whole listing, as the leak report would print it now.
+std::string GlobalListing()
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Global::gMemoryManager.CheckLeaks();
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Out of memory: the installed new-handler is asked and the request tried
+// again, until no handler is left; then std::bad_alloc, with nothing recorded.
+TEST(TrackedAllocation, OutOfMemoryAsksTheNewHandlerThenThrows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator ends the program instead of asking the new-handler";
+#endif
+    static int handlerCalls = 0;
+    std::size_t volatile const tooLarge = std::numeric_limits<std::size_t>::max() / 2;
+    struct
+    {
+        char const* name;
+        void* (*allocate)(std::size_t, char const*, int);
+    } const forms[] = {
+        {"object",
+         [](std::size_t parSize, char const* parFile, int parLine) { return operator new(parSize, parFile, parLine); }},
+        {"array",
+         [](std::size_t parSize, char const* parFile, int parLine) { return operator new[](parSize, parFile, parLine); }},
+    };
+    std::string const before = GlobalListing();
+    for (auto const& form : forms)
+    {
+        handlerCalls = 0;
+        std::new_handler const previous = std::set_new_handler([] {
+            if (++handlerCalls == 3)
+                std::set_new_handler(nullptr);
+        });
+        EXPECT_THROW(static_cast<void>(form.allocate(tooLarge, "Sources/Huge", 1)), std::bad_alloc) << form.name;
+        std::set_new_handler(previous);
+        EXPECT_EQ(handlerCalls, 3) << form.name;
+    }
+    EXPECT_EQ(GlobalListing(), before);
 }
 
 TEST(LeakReportAtExit, CleanRunSaysNoLeaks)
