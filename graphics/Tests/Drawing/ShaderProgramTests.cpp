@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -241,6 +242,38 @@ TEST_F(ShaderProgramTest, UnknownFolderKeyAndNoFolderAtAll)
 			[&] { program = ShaderProgramManager::GetInstance()->LoadShaderProgram("test", "plain"); });
 		EXPECT_THAT(Summary(reports), testing::Contains("Warning !FShadersPaths.empty()"));
 	}
+	CaptureReports([&] { program = nullptr; });
+}
+
+TEST_F(ShaderProgramTest, NullArgumentsAreReportedAndIgnored)
+{
+	ShaderProgramManager* const manager = ShaderProgramManager::GetInstance();
+	struct Case
+	{
+		char const* what;
+		std::function<void()> call;
+		std::vector<std::string> reports;
+	};
+	Case const cases[] = {
+		{"null key", [&] { manager->AddShaderPath(nullptr, "elsewhere"); }, {"Fatal parName != nullptr"}},
+		{"null path", [&] { manager->AddShaderPath("other", nullptr); }, {"Fatal parPath != nullptr"}},
+		{"both null", [&] { manager->AddShaderPath(nullptr, nullptr); },
+		 {"Fatal parName != nullptr", "Fatal parPath != nullptr"}},
+		{"null program", [&] { EXPECT_EQ(manager->LoadShaderProgram("test", nullptr), nullptr); },
+		 {"Fatal parName != nullptr"}},
+		{"null unload", [&] { manager->UnloadShaderProgram(nullptr); }, {"Fatal parName != nullptr"}},
+	};
+	for (Case const& c : cases)
+	{
+		auto const reports = CaptureReports(c.call);
+		EXPECT_THAT(Summary(reports), testing::ElementsAreArray(c.reports)) << c.what;
+	}
+
+	// Nothing was registered: "other" is still unknown, "test" still the only folder.
+	WriteProgram("plain");
+	refptr<ShaderProgram> program;
+	auto const reports = CaptureReports([&] { program = manager->LoadShaderProgram("other", "plain"); });
+	EXPECT_THAT(Summary(reports), testing::Contains("Error FShadersPaths.find(parPathName) != FShadersPaths.end()"));
 	CaptureReports([&] { program = nullptr; });
 }
 
