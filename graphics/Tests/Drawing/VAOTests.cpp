@@ -339,6 +339,17 @@ TEST_F(VAOTest, OtherThreadIsReported)
 	TrackedDelete(arrays);
 }
 
+TEST_F(VAOTest, MissingThreadRegistryIsReported)
+{
+	TwoArrays* arrays = TRACKED_NEW TwoArrays();
+	ThreadManager::DeleteInstance();
+	auto reports = CaptureReports([&] { arrays->Bind(1); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
+	EXPECT_THAT(reports.at(0).file, testing::MatchesRegex("Sources/VAO\\.cpp"));
+	reports = CaptureReports([&] { TrackedDelete(arrays); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
+}
+
 TEST_F(VAOTest, SecondCreateInstanceReplacesTheManager)
 {
 	VAOManager* const oldVAOs = VAOManager::GetInstance();
