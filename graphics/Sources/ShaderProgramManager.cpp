@@ -33,7 +33,10 @@ namespace Global
 
 	void ShaderProgramManager::AddShaderPath(char const* parName, char const* parPath)
 	{
-		if (!ASSERT_FATAL(parName != nullptr) || !ASSERT_FATAL(parPath != nullptr))
+		// Both arguments are checked, so that two null arguments give two reports.
+		bool const hasName = ASSERT_FATAL(parName != nullptr);
+		bool const hasPath = ASSERT_FATAL(parPath != nullptr);
+		if (!hasName || !hasPath)
 			return;
 		ASSERT_ERROR(FShadersPaths.find(parName) == FShadersPaths.end());
 		FShadersPaths[parName] = parPath;

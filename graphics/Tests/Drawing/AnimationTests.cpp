@@ -213,10 +213,11 @@ TEST(Animation, ReverseOutsideTheRun)
 	EXPECT_EQ(inDelay.GetValue(), 0.0f);
 	EXPECT_EQ(inDelay.GetState(), 2);
 
-	// Long after the old run ended: the new run starts over, delay included.
-	Animation ended(AnimationType::Linear, 1000, 0, kLongDelay);
+	// Long after the old run ended (its delay, its run and the new run's delay
+	// have all passed): the new run starts over, delay included.
+	Animation ended(AnimationType::Linear, 1000, 0, 200000);
 	ended.Start();
-	SleepMs(5);
+	SleepMs(300);
 	ended.Update();
 	ASSERT_EQ(ended.GetState(), 2);
 	ended.Reverse(true, RewindAnimation::Mirror);

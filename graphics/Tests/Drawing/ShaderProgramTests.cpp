@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -97,6 +98,23 @@ void main() { outColor = vec4(1.0, 0.0, 0.0, uAlpha); }
 			return count;
 		}
 
+		static std::vector<GLuint> Shaders(ShaderProgram const& parProgram)
+		{
+			GLuint shaders[3] = {};
+			GLsizei count = 0;
+			glGetAttachedShaders(parProgram.GetID(), 3, &count, shaders);
+			return std::vector<GLuint>(shaders, shaders + count);
+		}
+
+		// Shader objects among parShaders that still exist.
+		static int LiveShaders(std::vector<GLuint> const& parShaders)
+		{
+			int live = 0;
+			for (GLuint const shader : parShaders)
+				live += glIsShader(shader) == GL_TRUE ? 1 : 0;
+			return live;
+		}
+
 		static bool IsLinked(ShaderProgram const& parProgram)
 		{
 			GLint status = GL_FALSE;
@@ -144,9 +162,12 @@ TEST_F(ShaderProgramTest, ReleasedProgramLeavesTheCacheAndIsReadAnew)
 	refptr<ShaderProgram> program = Load("fresh");
 	ASSERT_NE(program, nullptr);
 	GLuint const firstID = program->GetID();
+	std::vector<GLuint> stages = Shaders(*program);
+	EXPECT_EQ(stages.size(), 2u);
 	glUseProgram(0); // a current program outlives its deletion
 	program = nullptr;
 	EXPECT_EQ(glIsProgram(firstID), GL_FALSE) << "the GL program is deleted with its last user";
+	EXPECT_EQ(LiveShaders(stages), 0) << "and its stages with it";
 
 	// With a geometry stage now present, the next load is a three-stage program.
 	Write("fresh", "geometry.glsl", R"(#version 410 core
@@ -162,7 +183,10 @@ void main()
 	ASSERT_NE(program, nullptr);
 	EXPECT_TRUE(IsLinked(*program));
 	EXPECT_EQ(AttachedShaders(*program), 3);
+	stages = Shaders(*program);
+	glUseProgram(0);
 	program = nullptr;
+	EXPECT_EQ(LiveShaders(stages), 0);
 
 	// Every program is gone, so the manager dies without a report.
 	auto const reports = CaptureReports([] { ShaderProgramManager::DeleteInstance(); });
@@ -241,6 +265,38 @@ TEST_F(ShaderProgramTest, UnknownFolderKeyAndNoFolderAtAll)
 			[&] { program = ShaderProgramManager::GetInstance()->LoadShaderProgram("test", "plain"); });
 		EXPECT_THAT(Summary(reports), testing::Contains("Warning !FShadersPaths.empty()"));
 	}
+	CaptureReports([&] { program = nullptr; });
+}
+
+TEST_F(ShaderProgramTest, NullArgumentsAreReportedAndIgnored)
+{
+	ShaderProgramManager* const manager = ShaderProgramManager::GetInstance();
+	struct Case
+	{
+		char const* what;
+		std::function<void()> call;
+		std::vector<std::string> reports;
+	};
+	Case const cases[] = {
+		{"null key", [&] { manager->AddShaderPath(nullptr, "elsewhere"); }, {"Fatal parName != nullptr"}},
+		{"null path", [&] { manager->AddShaderPath("other", nullptr); }, {"Fatal parPath != nullptr"}},
+		{"both null", [&] { manager->AddShaderPath(nullptr, nullptr); },
+		 {"Fatal parName != nullptr", "Fatal parPath != nullptr"}},
+		{"null program", [&] { EXPECT_EQ(manager->LoadShaderProgram("test", nullptr), nullptr); },
+		 {"Fatal parName != nullptr"}},
+		{"null unload", [&] { manager->UnloadShaderProgram(nullptr); }, {"Fatal parName != nullptr"}},
+	};
+	for (Case const& c : cases)
+	{
+		auto const reports = CaptureReports(c.call);
+		EXPECT_THAT(Summary(reports), testing::ElementsAreArray(c.reports)) << c.what;
+	}
+
+	// Nothing was registered: "other" is still unknown, "test" still the only folder.
+	WriteProgram("plain");
+	refptr<ShaderProgram> program;
+	auto const reports = CaptureReports([&] { program = manager->LoadShaderProgram("other", "plain"); });
+	EXPECT_THAT(Summary(reports), testing::Contains("Error FShadersPaths.find(parPathName) != FShadersPaths.end()"));
 	CaptureReports([&] { program = nullptr; });
 }
 

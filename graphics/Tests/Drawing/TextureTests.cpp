@@ -192,6 +192,17 @@ TEST_F(TextureTest, NullPixelBufferIsReportedWithoutACrash)
 	EXPECT_THAT(Summary(reports), ElementsAre("Fatal FDatas != nullptr"));
 }
 
+TEST_F(TextureTest, MissingThreadRegistryIsReported)
+{
+	Texture* const texture = TRACKED_NEW Texture(TRACKED_NEW unsigned char[4]{1, 2, 3, 4}, 1, 1, GL_RGBA, GL_RGBA);
+	ThreadManager::DeleteInstance();
+	auto reports = CaptureReports([&] { texture->Bind(); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
+	EXPECT_THAT(reports.at(0).file, testing::MatchesRegex("Sources/Texture\\.cpp"));
+	reports = CaptureReports([&] { TrackedDelete(texture); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
+}
+
 TEST_F(TextureTest, MissingFileGivesTheReportsAndAnEmptyTexture)
 {
 	std::string const savedPath = gGlobalPath;

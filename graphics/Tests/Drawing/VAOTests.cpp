@@ -279,8 +279,22 @@ TEST_F(VAOTest, BindAndBufferChecks)
 	EXPECT_THAT(Summary(reports), ElementsAre());
 
 	// A buffer made while array 1 is bound belongs to array 1.
-	reports = CaptureReports([&] { arrays->CreateEBO(); });
+	unsigned int indices = 0;
+	unsigned int const data[2] = {7u, 8u};
+	reports = CaptureReports([&] { indices = arrays->LoadEBO(sizeof(data), data, GL_STATIC_DRAW); });
 	EXPECT_THAT(Summary(reports), ElementsAre());
+	arrays->Bind(0);
+	EXPECT_THAT(IndexData(), ElementsAre());
+	arrays->Bind(1);
+	EXPECT_THAT(IndexData(), ElementsAre(7u, 8u));
+
+	// A rewrite replaces the whole store, as a dynamic one, whatever it was loaded as.
+	unsigned int const more[3] = {1u, 2u, 3u};
+	arrays->UpdateBufferData(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof(more), more);
+	EXPECT_THAT(IndexData(), ElementsAre(1u, 2u, 3u));
+	GLint usage = 0;
+	glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+	EXPECT_EQ(usage, GL_DYNAMIC_DRAW);
 
 	// An index out of range is reported and nothing is bound.
 	reports = CaptureReports([&] { arrays->Bind(2); });
@@ -337,6 +351,17 @@ TEST_F(VAOTest, OtherThreadIsReported)
 	ASSERT_FALSE(reports.empty());
 	EXPECT_EQ(Summary(reports).front(), "Error ThreadManager::GetInstance()->IsThread(ThreadType::Render)");
 	TrackedDelete(arrays);
+}
+
+TEST_F(VAOTest, MissingThreadRegistryIsReported)
+{
+	TwoArrays* arrays = TRACKED_NEW TwoArrays();
+	ThreadManager::DeleteInstance();
+	auto reports = CaptureReports([&] { arrays->Bind(1); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
+	EXPECT_THAT(reports.at(0).file, testing::MatchesRegex("Sources/VAO\\.cpp"));
+	reports = CaptureReports([&] { TrackedDelete(arrays); });
+	EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
 }
 
 TEST_F(VAOTest, SecondCreateInstanceReplacesTheManager)
