@@ -142,11 +142,10 @@ namespace Global
 
   void WindowManager::SetCursor(int parShape)
   {
-    if (FWindow == nullptr)
-      return;
     auto const it = FCursorMap.find(parShape);
     ASSERT_FATAL(FCursorMap.find(parShape) != FCursorMap.end());
-    glfwSetCursor(FWindow, it != FCursorMap.end() ? it->second : nullptr);
+    if (FWindow != nullptr)
+      glfwSetCursor(FWindow, it != FCursorMap.end() ? it->second : nullptr);
   }
 
   void WindowManager::ResetCursor()

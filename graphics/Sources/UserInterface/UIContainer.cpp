@@ -30,11 +30,13 @@ namespace Global
         return float2(std::min(a.x(), b.x()), std::min(a.y(), b.y()));
       }
 
+      // Read through the position and size accessors: a child that could not
+      // be placed (deactivated) is measured with its last box, and each
+      // reading says which part of it is stale.
       float2 Corner(UIComponent const& parChild)
       {
-        BoundingBox const& box = parChild.GetBBox();
-        float2 position = box.GetPosition();
-        float2 size = box.GetSize();
+        float2 position = parChild.GetPosition();
+        float2 size = parChild.GetSize();
         return float2(position.x() + size.x(), position.y() + size.y());
       }
 
@@ -251,7 +253,7 @@ namespace Global
         child->InvalidatePlacement();
         child->UpdatePlacementIFN();
         max = Max(max, Corner(*child));
-        min = Min(min, child->GetBBox().GetPosition());
+        min = Min(min, child->GetPosition());
       }
       ValidateRelative();
 
@@ -278,7 +280,7 @@ namespace Global
           child->InvalidatePlacement();
           child->UpdatePlacementIFN();
           lastMax = Max(lastMax, Corner(*child));
-          lastMin = Min(lastMin, child->GetBBox().GetPosition());
+          lastMin = Min(lastMin, child->GetPosition());
         }
         ASSERT_WARNING(++i <= 3);
       } while ((Differs(lastMax, max, fitsX, fitsY) || Differs(lastMin, min, fitsX, fitsY)) && i < MaxFitPasses);
@@ -295,7 +297,7 @@ namespace Global
         child->InvalidatePlacement();
         child->UpdatePlacementIFN();
         lastMax = Max(lastMax, Corner(*child));
-        lastMin = Min(lastMin, child->GetBBox().GetPosition());
+        lastMin = Min(lastMin, child->GetPosition());
         child->InvalidatePlacement();
       }
 

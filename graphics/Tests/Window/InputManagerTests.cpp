@@ -175,6 +175,41 @@ namespace WindowTests
     ExpectReports(CaptureReports([&] { Input().SetLayerNb(2); }), {});
   }
 
+  TEST_F(InputManagerTest, SecondLayerCountLeavesOlderBindingsDropped)
+  {
+    Log log;
+    KeyRecorder before("before", 1, {{GLFW_KEY_A, Press}}, log);
+    before.RegisterInputs();
+    ExpectReports(CaptureReports([&] { Input().SetLayerNb(3); }), {Expect("Error", ManagerFile, "FLayerNb == 0")});
+
+    // The lists follow the new count; the key's slots keep the former one,
+    // so its events are dropped and its third layer is never written.
+    auto mouse = std::make_unique<MouseRecorder>("M", 2, log);
+    KeyRecorder after("after", 2, {{GLFW_KEY_A, Press}}, log);
+    auto reports = CaptureReports([&] {
+      after.RegisterInputs();
+      Input().OnKeyEvent(GLFW_KEY_A, Press);
+      Input().MouseButtonEvent(float2(1.f, 2.f), GLFW_MOUSE_BUTTON_LEFT, Press);
+    });
+    EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+    EXPECT_EQ(log, Log{"M:button 0/1 at 1,2"});
+
+    // Neither binding can be removed under the new count: both are reported.
+    std::string const missing = "FKeyActions.find(parKey) != FKeyActions.end() && FKeyActions[parKey].size() > "
+                                "static_cast<unsigned>(parAction) && FKeyActions[parKey][parAction].size() == "
+                                "FLayerNb && FKeyActions[parKey][parAction][parLayer] != nullptr";
+    reports = CaptureReports([&] {
+      after.UnRegisterInputsIFN();
+      before.UnRegisterInputsIFN();
+      mouse.reset();
+      Singleton<InputManager>::DeleteInstance();
+      InputManager::CreateInstance(); // for the fixture's tear-down
+      Input().SetLayerNb(2);
+    });
+    ExpectReports(reports, {Expect("Fatal", ManagerFile, missing), Expect("Fatal", ManagerFile, missing),
+                            Expect("Error", ManagerFile, "FKeyActions.empty()")});
+  }
+
   TEST_F(InputManagerTest, LayerCountZeroServesNothing)
   {
     Singleton<InputManager>::DeleteInstance();

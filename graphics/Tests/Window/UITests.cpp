@@ -408,6 +408,23 @@ namespace WindowTests
               }()}),
     [](testing::TestParamInfo<FitCase> const& info) { return std::string(info.param.name); });
 
+  TEST_F(UITest, DeactivatedChildIsMeasuredWithItsStaleBox)
+  {
+    UIContainer container(Fits(true, true, [](auto& p) { p.FAbsolutePosition = F(0, 0); }));
+    Leaf child(Absolute(F(10, 5), F(100, 20)));
+    container.AddComponent_AssertNotContained(&child);
+    child.Deactivate();
+    // Never placed: its box is still (0, 0, 0, 0), read in the first
+    // measurement, the one pass and the check: corner, then position.
+    std::vector<Report> expected;
+    for (int reading = 0; reading < 3; ++reading)
+      for (char const* condition : {"HasValidPosition()", "HasValidSize()", "HasValidPosition()"})
+        expected.push_back(Expect("Warning", ComponentFile, condition));
+    ExpectReports(CaptureReports([&] { Place(container); }), expected);
+    ExpectBox(container, F(0, 0), F(0, 0));
+    child.RemoveFromFather();
+  }
+
   TEST_F(UITest, ContainerHandsDownTransparencyVisibilityAndInvalidation)
   {
     Log log;

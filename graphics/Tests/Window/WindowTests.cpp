@@ -275,6 +275,11 @@ namespace WindowTests
     Window().ResetCursor();
     Window().UnloadCursor(GLFW_ARROW_CURSOR);
     Window().UnloadCursor(GLFW_IBEAM_CURSOR);
+
+    // Without a window an unloaded shape is still reported.
+    Window().DestroyWindow();
+    ExpectReports(CaptureReports([&] { Window().SetCursor(GLFW_ARROW_CURSOR); }),
+                  {Expect("Fatal", WindowFile, "FCursorMap.find(parShape) != FCursorMap.end()")});
   }
 
   TEST_F(WindowTest, ClosingWithCursorsOrWindowLeftIsReported)
