@@ -114,14 +114,18 @@ def render(work, starts, end):
     mono = os.path.join(work, "mono.raw")
     with open(midi, "wb") as out:
         out.write(midi_file(starts, end))
-    subprocess.run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", SYNTH_GAIN,
+    # The same bytes on every machine: no user or system configuration
+    # (fluidsynth would otherwise source ~/.fluidsynth or
+    # /etc/fluidsynth.conf, sox takes options from SOX_OPTS).
+    subprocess.run(["fluidsynth", "-f", os.devnull, "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", SYNTH_GAIN,
                     "-r", str(RATE), "-T", "raw", "-O", "s16", "-E", "little",
                     "-F", raw, SOUNDFONT, midi],
                    check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     # sox averages the two channels; no dither, so the mix is exact.
     raw_format = ["-t", "raw", "-r", str(RATE), "-e", "signed", "-b", "16", "-L"]
+    sox_env = {name: value for name, value in os.environ.items() if name != "SOX_OPTS"}
     subprocess.run(["sox", "-D", *raw_format, "-c", "2", raw, *raw_format, "-c", "1", mono],
-                   check=True, stdin=subprocess.DEVNULL)
+                   check=True, stdin=subprocess.DEVNULL, env=sox_env)
     samples = array.array("h")
     with open(mono, "rb") as data:
         samples.frombytes(data.read())

@@ -374,6 +374,36 @@ protected:
         std::filesystem::remove_all(FFolder);
     }
 
+    // Replaces a sample with a canonical file of parDataBytes zero bytes.
+    void WriteWav(char const* parName, uint16_t parBits, uint16_t parChannels, uint32_t parRate,
+                  uint32_t parDataBytes)
+    {
+        std::filesystem::path const path = FFolder / "Sounds" / parName;
+        std::filesystem::remove(path);
+        std::ofstream out(path, std::ios::binary);
+        // Little-endian, one byte at a time: the value moves instead of the
+        // shift growing, so no shift count ever reaches the type's width.
+        auto put = [&out](uint32_t parValue, int parBytes) {
+            for (int i = 0; i < parBytes; ++i, parValue >>= 8)
+                out.put(static_cast<char>(parValue & 0xFF));
+        };
+        uint32_t const frameBytes = parChannels * parBits / 8u;
+        out << "RIFF";
+        put(36 + parDataBytes, 4);
+        out << "WAVEfmt ";
+        put(16, 4);
+        put(1, 2);
+        put(parChannels, 2);
+        put(parRate, 4);
+        put(parRate * frameBytes, 4);
+        put(frameBytes, 2);
+        put(parBits, 2);
+        out << "data";
+        put(parDataBytes, 4);
+        for (uint32_t i = 0; i < parDataBytes; ++i)
+            out.put(0);
+    }
+
     std::filesystem::path FFolder;
 };
 
@@ -402,35 +432,32 @@ TEST_F(DamagedSamplesTest, MissingSampleSilencesOnlyItsKey)
 TEST_F(DamagedSamplesTest, SampleOfAnotherFormatIsNotUploaded)
 {
     // 24-bit samples, and a rate of 0, are not for the piano.
-    auto writeWav = [&](char const* parName, uint16_t parBits, uint32_t parRate) {
-        std::filesystem::path const path = FFolder / "Sounds" / parName;
-        std::filesystem::remove(path);
-        std::ofstream out(path, std::ios::binary);
-        // Little-endian, one byte at a time: the value moves instead of the
-        // shift growing, so no shift count ever reaches the type's width.
-        auto put = [&out](uint32_t parValue, int parBytes) {
-            for (int i = 0; i < parBytes; ++i, parValue >>= 8)
-                out.put(static_cast<char>(parValue & 0xFF));
-        };
-        out << "RIFF";
-        put(36 + 6, 4);
-        out << "WAVEfmt ";
-        put(16, 4);
-        put(1, 2);
-        put(1, 2);
-        put(parRate, 4);
-        put(parRate * parBits / 8, 4);
-        put(parBits / 8, 2);
-        put(parBits, 2);
-        out << "data";
-        put(6, 4);
-        put(0, 4);
-        put(0, 2);
-    };
-    writeWav("A1.wav", 24, 44100);
-    writeWav("B1.wav", 16, 0);
+    WriteWav("A1.wav", 24, 1, 44100, 6);
+    WriteWav("B1.wav", 16, 1, 0, 6);
     std::vector<Report> reports = ReportsOf([&] { MakeClavina("Sounds"); });
     Report const wrongFormat{"Error", "false", "Wrong wav format."};
     EXPECT_EQ(reports, (std::vector<Report>{wrongFormat, wrongFormat}));
+}
+
+TEST_F(DamagedSamplesTest, DataEndingInsideAFrameUploadsItsWholeFrames)
+{
+    // Six bytes of 16-bit stereo: one frame and a half.
+    WriteWav("C2.wav", 16, 2, 44100, 6);  // key 3
+    std::vector<Report> reports = ReportsOf([&] {
+        MakeClavina("Sounds");
+        FClavina->PlayNote(3, 1.f, Melody);
+    });
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
+    ALint buffer = 0, size = 0;
+    for (ALuint name = 1; name < 1024 && buffer == 0; ++name)
+    {
+        ALint state = 0;
+        if (alIsSource(name) == AL_TRUE && (alGetSourcei(name, AL_SOURCE_STATE, &state), state != AL_INITIAL))
+            alGetSourcei(name, AL_BUFFER, &buffer);
+    }
+    ASSERT_NE(buffer, 0);
+    alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+    EXPECT_EQ(size, 4);
 }
 } // namespace
