@@ -174,6 +174,8 @@ void SynchronisationQueue::ExecuteAll()
         FExecutingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         RunPermanentItems();
         RunOneShotItems();
+        // Permanent items deleted by this pass's items, one-shot ones included.
+        DropEmptySlots();
         FExecutingThread.store(std::thread::id(), std::memory_order_relaxed);
     }
     DeleteRemovedItems();
@@ -217,13 +219,16 @@ void SynchronisationQueue::RunPermanentItems()
         if (slot != nullptr && slot->RemoveRequested())
             FRemovedItems.push_back(slot.Get());
     }
-    if (FHasEmptySlots)
-    {
-        FHasEmptySlots = false;
-        std::lock_guard<std::mutex> lock(FNewPermanentItemMutex);
-        FPermanentItems.remove_if(
-            [](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
-    }
+}
+
+void SynchronisationQueue::DropEmptySlots()
+{
+    if (!FHasEmptySlots)
+        return;
+    FHasEmptySlots = false;
+    std::lock_guard<std::mutex> lock(FNewPermanentItemMutex);
+    FPermanentItems.remove_if(
+        [](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
 }
 
 void SynchronisationQueue::RunOneShotItems()

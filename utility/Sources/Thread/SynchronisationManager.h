@@ -65,6 +65,7 @@ private:
     void AdoptNewItems();
     void RunPermanentItems();
     void RunOneShotItems();
+    void DropEmptySlots();
     void DeleteRemovedItems();
     void ForgetPermanentItemDuringPass(APermanentSynchronisationItem const* parItem);
     bool IsInOwnPass() const;

@@ -381,14 +381,17 @@ TEST_F(WorkQueueTest, DeletingAPermanentItemOfTheRunningQueueReportsInsteadOfWai
 {
     // V asks for its removal in its run; later in the same pass the one-shot
     // item K deletes V as well. The deletion must neither wait for the pass
-    // (its own thread holds it) nor leave V to be deleted a second time.
+    // (its own thread holds it) nor leave V to be deleted a second time, nor
+    // leave a trace of V in the queue once the pass is over.
     LoggedPermanentItem* victim =
         ISynchronisationItem::Post(TRACKED_NEW LoggedPermanentItem("V", LoggedPermanentItem::RemoveSelf, [] {}));
     ISynchronisationItem::Post(TRACKED_NEW LoggedItem("K", [&victim] { TrackedDelete(victim); }));
     victim->Modify();
     ThreadTest::ReportCapture reports;
     Queue()->ExecuteAll();
-    Queue()->ExecuteAll();
+    // Nothing is left for the destroyed queue to warn about.
+    SynchronisationManagerToRender::DeleteInstance();
+    SynchronisationManagerToRender::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "!IsInOwnPass()"), 1);
     EXPECT_EQ(reports.Total(), 1);
     EXPECT_EQ(gLog.Joined(), "V K ~V");
