@@ -66,6 +66,7 @@ void SynchronisationQueue::AddSynchronisationItem(ISynchronisationItem* parItem)
     bool const visible = IsQueueThread(FThread);
     std::lock_guard<std::mutex> lock(FNewItemMutex);
     parItem->FPoster = std::this_thread::get_id();
+    parItem->FQueue = this;
     parItem->FVisible.store(visible, std::memory_order_relaxed);
     FNewItemList.push_back(safeptr<ISynchronisationItem>(parItem));
     if (!visible)
@@ -79,6 +80,7 @@ void SynchronisationQueue::AddPermanentSynchronisationItem(APermanentSynchronisa
     if (!ASSERT_FATAL(parItem != nullptr))
         return;
     parItem->FPoster = std::this_thread::get_id();
+    parItem->FQueue = this;
     parItem->FVisible.store(visible, std::memory_order_relaxed);
     FNewPermanentItems.push_back(safeptr<APermanentSynchronisationItem>(parItem));
     if (!visible)
@@ -274,6 +276,20 @@ void SynchronisationQueue::ShowItemsPostedBy(std::thread::id parPoster)
     for (safeptr<APermanentSynchronisationItem> const& item : FNewPermanentItems)
         if (item->FPoster == parPoster)
             item.Get()->FVisible.store(true, std::memory_order_release);
+}
+
+bool SynchronisationQueue::ShowOneShotItemsUpTo(ISynchronisationItem const* parItem)
+{
+    std::thread::id const self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(FNewItemMutex);
+    for (safeptr<ISynchronisationItem> const& item : FNewItemList)
+    {
+        if (item->FPoster == self)
+            item.Get()->FVisible.store(true, std::memory_order_release);
+        if (item == parItem)
+            return true;
+    }
+    return false;
 }
 
 void SynchronisationQueue::ShowItemsPostedByThisThread()

@@ -70,6 +70,10 @@ private:
     void ForgetPermanentItemDuringPass(APermanentSynchronisationItem const* parItem);
     bool IsInOwnPass() const;
     void ShowItemsPostedBy(std::thread::id parPoster);
+    // Makes visible parItem, a one-shot item that the calling thread handed
+    // over, and the calling thread's one-shot items before it. False when
+    // parItem is not waiting in FNewItemList.
+    bool ShowOneShotItemsUpTo(ISynchronisationItem const* parItem);
 
     // Makes visible every item that the calling thread handed to any queue
     // and did not post yet: called when that thread starts a pass, so those

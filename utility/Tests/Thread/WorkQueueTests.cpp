@@ -146,6 +146,7 @@ struct Step
     enum Op
     {
         Post,         // one-shot item `name`
+        Build,        // one-shot item `name`, built without Post
         PostChained,  // one-shot item `name` whose run posts one-shot item `other`
         PostRegister, // one-shot item `name` whose run registers and modifies `other`
         Register,     // permanent item `name` (Plain)
@@ -180,6 +181,9 @@ std::vector<OrderingCase> const kOrderingCases = {
      "A B C |"},
     {"hand-overs from both threads keep their order",
      {{Step::Post, U, "A"}, {Step::Post, R, "B"}, {Step::Post, U, "C"}, {Step::Post, R, "D"}, {Step::Pass, R}},
+     "A B C D |"},
+    {"an item posted from the other thread brings along the items built there before it",
+     {{Step::Build, U, "A"}, {Step::Post, R, "B"}, {Step::Build, U, "C"}, {Step::Post, U, "D"}, {Step::Pass, R}},
      "A B C D |"},
     {"permanent items run before one-shot items",
      {{Step::Post, U, "A"}, {Step::Register, U, "P"}, {Step::Modify, R, "P"}, {Step::Pass, R}},
@@ -282,6 +286,9 @@ TEST_F(WorkQueueTest, OrderingCases)
                 {
                 case Step::Post:
                     ISynchronisationItem::Post(TRACKED_NEW LoggedItem(step.name));
+                    break;
+                case Step::Build:
+                    TRACKED_NEW LoggedItem(step.name);
                     break;
                 case Step::PostChained:
                     ISynchronisationItem::Post(TRACKED_NEW LoggedItem(
