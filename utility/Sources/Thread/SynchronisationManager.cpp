@@ -302,16 +302,4 @@ void SynchronisationQueue::ShowItemsPostedByThisThread()
     for (SynchronisationQueue* queue : sQueueRegistry)
         queue->ShowItemsPostedBy(self);
 }
-
-#define CLAVINA_SYNCHRONISATION_MANAGER_CREATE(parName) \
-    void parName::CreateInstance()                      \
-    {                                                   \
-        ASSERT_ERROR(FInstance == nullptr);             \
-        FInstance = TRACKED_NEW parName();              \
-    }
-
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(SynchronisationManagerToUpdate)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(PrioritySynchronisationManagerToUpdate)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(SynchronisationManagerToRender)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(PrioritySynchronisationManagerToRender)
 } // namespace Global

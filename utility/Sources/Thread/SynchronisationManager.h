@@ -11,6 +11,8 @@
 // for a short list change only, with no other lock taken meanwhile.
 #pragma once
 
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Singleton.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Thread/SynchronisationItem.h"
@@ -114,14 +116,20 @@ private:
 };
 
 // Each queue is a singleton of its own: created by its loop's Init and
-// deleted by its loop's Stop, on the main thread while no loop runs.
+// deleted by its loop's Stop, on the main thread while no loop runs. A
+// second creation is reported and replaces the first queue; the report and
+// the allocation record name the queue's line here.
 #define CLAVINA_SYNCHRONISATION_MANAGER(parName, parThread)                                  \
     class parName : public Singleton<parName>, public SynchronisationQueue                \
     {                                                                                      \
     public:                                                                                \
         parName() : SynchronisationQueue(parThread) {}                                     \
         ~parName() override {}                                                             \
-        static void CreateInstance();                                                      \
+        static void CreateInstance()                                                       \
+        {                                                                                  \
+            ASSERT_ERROR(FInstance == nullptr);                                            \
+            FInstance = TRACKED_NEW parName();                                             \
+        }                                                                                  \
     };
 
 CLAVINA_SYNCHRONISATION_MANAGER(SynchronisationManagerToUpdate, ThreadType::Update)

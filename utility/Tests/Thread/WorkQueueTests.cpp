@@ -6,6 +6,7 @@
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Tests/Thread/ThreadTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -425,6 +426,19 @@ TEST_F(WorkQueueTest, DestroyedQueueDeletesWaitingItemsWithoutRunningThem)
         EXPECT_EQ(reports.Count("Fatal", "SynchronisationManagerToRender::HasInstance()"), 1);
     }
     SynchronisationManagerToRender::CreateInstance();
+}
+
+TEST_F(WorkQueueTest, SecondCreationIsReportedFromTheQueueHeader)
+{
+    ISynchronisationItem::Post(TRACKED_NEW LoggedItem("A"));
+    ThreadTest::ReportCapture reports;
+    SynchronisationManagerToRender::CreateInstance();
+    EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
+    EXPECT_THAT(reports.Where("FInstance == nullptr"),
+                testing::MatchesRegex(".*Sources/Thread/SynchronisationManager\\.h: line [0-9]+"));
+    // The first queue went with its waiting item; the new one is empty.
+    EXPECT_EQ(reports.Count("Warning", "FNewItemList.empty()"), 1);
+    EXPECT_TRUE(Queue()->IsEmpty());
 }
 
 TEST_F(WorkQueueTest, ItemsWithoutTheirQueueAreReported)
