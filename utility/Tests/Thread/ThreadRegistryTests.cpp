@@ -82,7 +82,8 @@ TEST_F(ThreadRegistryTest, SecondCreationReportsAndLeavesAnEmptyRegistry)
     ThreadManager::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
     // Reported from the registry's header, where its creation lives.
-    EXPECT_THAT(reports.Where("FInstance == nullptr"), testing::MatchesRegex(".*Sources/Thread/ThreadManager\\.h: line [0-9]+"));
+    EXPECT_THAT(reports.Text(),
+                testing::ContainsRegex("Sources/Thread/ThreadManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
     EXPECT_EQ(Answers(), Answer(false, false));
 }
 

@@ -434,8 +434,8 @@ TEST_F(WorkQueueTest, SecondCreationIsReportedFromTheQueueHeader)
     ThreadTest::ReportCapture reports;
     SynchronisationManagerToRender::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
-    EXPECT_THAT(reports.Where("FInstance == nullptr"),
-                testing::MatchesRegex(".*Sources/Thread/SynchronisationManager\\.h: line [0-9]+"));
+    EXPECT_THAT(reports.Text(), testing::ContainsRegex(
+                                  "Sources/Thread/SynchronisationManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
     // The first queue went with its waiting item; the new one is empty.
     EXPECT_EQ(reports.Count("Warning", "FNewItemList.empty()"), 1);
     EXPECT_TRUE(Queue()->IsEmpty());
