@@ -76,6 +76,9 @@ void AUpdater::Run()
         {
             if (ASSERT_FATAL(FQuitListener != nullptr))
                 FQuitListener->Call();
+            // The listener may have built render items and ended the loop:
+            // hand them over before this thread stops running passes.
+            ISynchronisationItem::PostPending();
         }
     }
 }

@@ -206,6 +206,31 @@ TEST_F(UpdateLoopTest, AnUpdatableAskingToQuitEndsTheStepAndCallsTheListenerOnce
     EXPECT_EQ(FListener->calls, 1);
 }
 
+TEST_F(UpdateLoopTest, RenderItemsBuiltByTheQuitListenerReachTheRenderThread)
+{
+    // The listener builds a render item on the update thread without posting
+    // it, then ends the loop: no later step hands it over, so the loop must
+    // before its thread stops. The render loop would otherwise wait for its
+    // priority queue for ever.
+    PrioritySynchronisationManagerToRender::CreateInstance();
+    std::atomic<bool> ran{false};
+    refptr<CountingListener> listener = TRACKED_NEW CountingListener([this, &ran] {
+        TRACKED_NEW FunctionItem<IPrioritySynchronisationItemToRender>([&ran] { ran = true; });
+        FUpdater->Quit();
+    });
+    FUpdater->Stop();
+    FUpdater = TRACKED_NEW TestUpdater();
+    FUpdater->Init(listener.Get());
+    CountingUpdatable quitter(FUpdater.Get(), [](int) { return true; });
+    FUpdater->SetSpeed(100.0f);
+    RunLoop();
+    EXPECT_EQ(listener->calls, 1);
+    PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(PrioritySynchronisationManagerToRender::GetInstance()->IsEmpty());
+    PrioritySynchronisationManagerToRender::DeleteInstance();
+}
+
 TEST_F(UpdateLoopTest, AQuitRequestAfterQuitDoesNotCallTheListenerAgain)
 {
     ThreadTest::Worker update(ThreadType::Update);

@@ -11,6 +11,7 @@ namespace Global
 {
 ISynchronisationItem::ISynchronisationItem()
     : FVisible(false)
+    , FQueue(nullptr)
 {
 }
 
@@ -29,6 +30,15 @@ void ISynchronisationItem::PostPending()
 void ISynchronisationItem::Publish(ISynchronisationItem* parItem)
 {
     if (!ASSERT_FATAL(parItem != nullptr))
+        return;
+    // Built on its queue's thread: visible already, and not run before this
+    // thread's next pass.
+    if (parItem->FVisible.load(std::memory_order_relaxed))
+        return;
+    // A one-shot item shows the older hidden items of this thread in its
+    // queue along with it; once visible, it may be run and deleted at once.
+    SynchronisationQueue* const queue = parItem->FQueue;
+    if (queue != nullptr && queue->ShowOneShotItemsUpTo(parItem))
         return;
     // Release: the queue's thread sees the finished object once it sees this.
     parItem->FVisible.store(true, std::memory_order_release);

@@ -13,7 +13,10 @@
 // busy building it, so no pass can see it early). An item built elsewhere
 // and never given to Post becomes visible when its poster starts or ends a
 // pass of one of its own queues, or calls PostPending(); Post makes it
-// visible right away.
+// visible right away, together with the one-shot items that the same thread
+// built earlier for the same queue and did not post (they run before it, so
+// it would otherwise wait for them). Hence an item's constructor never posts
+// a one-shot item of its own item's queue with Post.
 //
 // Deleting a permanent item takes it out of its queue before any destructor
 // runs (see operator delete below), so a pass never runs a half-destroyed item.
@@ -56,8 +59,8 @@ public:
     }
 
     // Makes visible every item that the calling thread built and did not
-    // post yet. The loops call it at the end of each step or frame, outside
-    // any constructor.
+    // post yet. The update loop calls it after stepping its updatables,
+    // outside any constructor.
     static void PostPending();
 
     // Every deletion of an item comes here before any destructor runs: a
@@ -82,8 +85,10 @@ private:
 
     // Set once the item is fully built; the queue adopts only visible items.
     std::atomic<bool> FVisible;
-    // The thread that handed the item over; written under the queue's lock.
+    // The thread that handed the item over, and the queue it went to;
+    // written under the queue's lock.
     std::thread::id FPoster;
+    SynchronisationQueue* FQueue;
 };
 
 // Runs once in the next pass of its queue, then is deleted by the queue.

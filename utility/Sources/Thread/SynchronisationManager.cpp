@@ -66,6 +66,7 @@ void SynchronisationQueue::AddSynchronisationItem(ISynchronisationItem* parItem)
     bool const visible = IsQueueThread(FThread);
     std::lock_guard<std::mutex> lock(FNewItemMutex);
     parItem->FPoster = std::this_thread::get_id();
+    parItem->FQueue = this;
     parItem->FVisible.store(visible, std::memory_order_relaxed);
     FNewItemList.push_back(safeptr<ISynchronisationItem>(parItem));
     if (!visible)
@@ -79,6 +80,7 @@ void SynchronisationQueue::AddPermanentSynchronisationItem(APermanentSynchronisa
     if (!ASSERT_FATAL(parItem != nullptr))
         return;
     parItem->FPoster = std::this_thread::get_id();
+    parItem->FQueue = this;
     parItem->FVisible.store(visible, std::memory_order_relaxed);
     FNewPermanentItems.push_back(safeptr<APermanentSynchronisationItem>(parItem));
     if (!visible)
@@ -174,6 +176,8 @@ void SynchronisationQueue::ExecuteAll()
         FExecutingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         RunPermanentItems();
         RunOneShotItems();
+        // Permanent items deleted by this pass's items, one-shot ones included.
+        DropEmptySlots();
         FExecutingThread.store(std::thread::id(), std::memory_order_relaxed);
     }
     DeleteRemovedItems();
@@ -217,13 +221,16 @@ void SynchronisationQueue::RunPermanentItems()
         if (slot != nullptr && slot->RemoveRequested())
             FRemovedItems.push_back(slot.Get());
     }
-    if (FHasEmptySlots)
-    {
-        FHasEmptySlots = false;
-        std::lock_guard<std::mutex> lock(FNewPermanentItemMutex);
-        FPermanentItems.remove_if(
-            [](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
-    }
+}
+
+void SynchronisationQueue::DropEmptySlots()
+{
+    if (!FHasEmptySlots)
+        return;
+    FHasEmptySlots = false;
+    std::lock_guard<std::mutex> lock(FNewPermanentItemMutex);
+    FPermanentItems.remove_if(
+        [](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
 }
 
 void SynchronisationQueue::RunOneShotItems()
@@ -271,6 +278,20 @@ void SynchronisationQueue::ShowItemsPostedBy(std::thread::id parPoster)
             item.Get()->FVisible.store(true, std::memory_order_release);
 }
 
+bool SynchronisationQueue::ShowOneShotItemsUpTo(ISynchronisationItem const* parItem)
+{
+    std::thread::id const self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(FNewItemMutex);
+    for (safeptr<ISynchronisationItem> const& item : FNewItemList)
+    {
+        if (item->FPoster == self)
+            item.Get()->FVisible.store(true, std::memory_order_release);
+        if (item == parItem)
+            return true;
+    }
+    return false;
+}
+
 void SynchronisationQueue::ShowItemsPostedByThisThread()
 {
     if (!tHasHiddenItems)
@@ -281,16 +302,4 @@ void SynchronisationQueue::ShowItemsPostedByThisThread()
     for (SynchronisationQueue* queue : sQueueRegistry)
         queue->ShowItemsPostedBy(self);
 }
-
-#define CLAVINA_SYNCHRONISATION_MANAGER_CREATE(parName) \
-    void parName::CreateInstance()                      \
-    {                                                   \
-        ASSERT_ERROR(FInstance == nullptr);             \
-        FInstance = TRACKED_NEW parName();              \
-    }
-
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(SynchronisationManagerToUpdate)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(PrioritySynchronisationManagerToUpdate)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(SynchronisationManagerToRender)
-CLAVINA_SYNCHRONISATION_MANAGER_CREATE(PrioritySynchronisationManagerToRender)
 } // namespace Global

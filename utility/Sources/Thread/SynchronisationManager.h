@@ -11,6 +11,8 @@
 // for a short list change only, with no other lock taken meanwhile.
 #pragma once
 
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Singleton.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Thread/SynchronisationItem.h"
@@ -65,10 +67,15 @@ private:
     void AdoptNewItems();
     void RunPermanentItems();
     void RunOneShotItems();
+    void DropEmptySlots();
     void DeleteRemovedItems();
     void ForgetPermanentItemDuringPass(APermanentSynchronisationItem const* parItem);
     bool IsInOwnPass() const;
     void ShowItemsPostedBy(std::thread::id parPoster);
+    // Makes visible parItem, a one-shot item that the calling thread handed
+    // over, and the calling thread's one-shot items before it. False when
+    // parItem is not waiting in FNewItemList.
+    bool ShowOneShotItemsUpTo(ISynchronisationItem const* parItem);
 
     // Makes visible every item that the calling thread handed to any queue
     // and did not post yet: called when that thread starts a pass, so those
@@ -109,14 +116,20 @@ private:
 };
 
 // Each queue is a singleton of its own: created by its loop's Init and
-// deleted by its loop's Stop, on the main thread while no loop runs.
+// deleted by its loop's Stop, on the main thread while no loop runs. A
+// second creation is reported and replaces the first queue; the report and
+// the allocation record name the queue's line here.
 #define CLAVINA_SYNCHRONISATION_MANAGER(parName, parThread)                                  \
     class parName : public Singleton<parName>, public SynchronisationQueue                \
     {                                                                                      \
     public:                                                                                \
         parName() : SynchronisationQueue(parThread) {}                                     \
         ~parName() override {}                                                             \
-        static void CreateInstance();                                                      \
+        static void CreateInstance()                                                       \
+        {                                                                                  \
+            ASSERT_ERROR(FInstance == nullptr);                                            \
+            FInstance = TRACKED_NEW parName();                                             \
+        }                                                                                  \
     };
 
 CLAVINA_SYNCHRONISATION_MANAGER(SynchronisationManagerToUpdate, ThreadType::Update)

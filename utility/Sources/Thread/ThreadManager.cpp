@@ -15,12 +15,6 @@ ThreadManager::ThreadManager()
 
 ThreadManager::~ThreadManager() {}
 
-void ThreadManager::CreateInstance()
-{
-    ASSERT_ERROR(FInstance == nullptr);
-    FInstance = TRACKED_NEW ThreadManager();
-}
-
 void ThreadManager::AddThread(ThreadType::Type parType, std::thread::id const& parId)
 {
     if (!ASSERT_FATAL(parType < ThreadType::Length, "type: ", parType))

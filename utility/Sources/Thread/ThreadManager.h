@@ -2,6 +2,8 @@
 // thread) and Thread, the owner of the one extra thread the program starts.
 #pragma once
 
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Singleton.h"
 #include "utility/Sources/SmartPointer.h"
 
@@ -30,8 +32,13 @@ public:
     ThreadManager();
     ~ThreadManager() override;
 
-    // Main thread only, while no other thread of the program runs.
-    static void CreateInstance();
+    // Main thread only, while no other thread of the program runs. A second
+    // creation is reported and replaces the registry with an empty one.
+    static void CreateInstance()
+    {
+        ASSERT_ERROR(FInstance == nullptr);
+        FInstance = TRACKED_NEW ThreadManager();
+    }
 
     // Stores the id in slot parType, replacing what was there.
     void AddThread(ThreadType::Type parType, std::thread::id const& parId);

@@ -3,6 +3,7 @@
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Tests/Thread/ThreadTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -80,6 +81,9 @@ TEST_F(ThreadRegistryTest, SecondCreationReportsAndLeavesAnEmptyRegistry)
     ThreadTest::ReportCapture reports;
     ThreadManager::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
+    // Reported from the registry's header, where its creation lives.
+    EXPECT_THAT(reports.Text(),
+                testing::ContainsRegex("Sources/Thread/ThreadManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
     EXPECT_EQ(Answers(), Answer(false, false));
 }
 

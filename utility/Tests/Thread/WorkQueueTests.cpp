@@ -6,6 +6,7 @@
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Tests/Thread/ThreadTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -146,6 +147,7 @@ struct Step
     enum Op
     {
         Post,         // one-shot item `name`
+        Build,        // one-shot item `name`, built without Post
         PostChained,  // one-shot item `name` whose run posts one-shot item `other`
         PostRegister, // one-shot item `name` whose run registers and modifies `other`
         Register,     // permanent item `name` (Plain)
@@ -180,6 +182,9 @@ std::vector<OrderingCase> const kOrderingCases = {
      "A B C |"},
     {"hand-overs from both threads keep their order",
      {{Step::Post, U, "A"}, {Step::Post, R, "B"}, {Step::Post, U, "C"}, {Step::Post, R, "D"}, {Step::Pass, R}},
+     "A B C D |"},
+    {"an item posted from the other thread brings along the items built there before it",
+     {{Step::Build, U, "A"}, {Step::Post, R, "B"}, {Step::Build, U, "C"}, {Step::Post, U, "D"}, {Step::Pass, R}},
      "A B C D |"},
     {"permanent items run before one-shot items",
      {{Step::Post, U, "A"}, {Step::Register, U, "P"}, {Step::Modify, R, "P"}, {Step::Pass, R}},
@@ -283,6 +288,9 @@ TEST_F(WorkQueueTest, OrderingCases)
                 case Step::Post:
                     ISynchronisationItem::Post(TRACKED_NEW LoggedItem(step.name));
                     break;
+                case Step::Build:
+                    TRACKED_NEW LoggedItem(step.name);
+                    break;
                 case Step::PostChained:
                     ISynchronisationItem::Post(TRACKED_NEW LoggedItem(
                         step.name, [&step] { ISynchronisationItem::Post(TRACKED_NEW LoggedItem(step.other)); }));
@@ -381,14 +389,17 @@ TEST_F(WorkQueueTest, DeletingAPermanentItemOfTheRunningQueueReportsInsteadOfWai
 {
     // V asks for its removal in its run; later in the same pass the one-shot
     // item K deletes V as well. The deletion must neither wait for the pass
-    // (its own thread holds it) nor leave V to be deleted a second time.
+    // (its own thread holds it) nor leave V to be deleted a second time, nor
+    // leave a trace of V in the queue once the pass is over.
     LoggedPermanentItem* victim =
         ISynchronisationItem::Post(TRACKED_NEW LoggedPermanentItem("V", LoggedPermanentItem::RemoveSelf, [] {}));
     ISynchronisationItem::Post(TRACKED_NEW LoggedItem("K", [&victim] { TrackedDelete(victim); }));
     victim->Modify();
     ThreadTest::ReportCapture reports;
     Queue()->ExecuteAll();
-    Queue()->ExecuteAll();
+    // Nothing is left for the destroyed queue to warn about.
+    SynchronisationManagerToRender::DeleteInstance();
+    SynchronisationManagerToRender::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "!IsInOwnPass()"), 1);
     EXPECT_EQ(reports.Total(), 1);
     EXPECT_EQ(gLog.Joined(), "V K ~V");
@@ -415,6 +426,19 @@ TEST_F(WorkQueueTest, DestroyedQueueDeletesWaitingItemsWithoutRunningThem)
         EXPECT_EQ(reports.Count("Fatal", "SynchronisationManagerToRender::HasInstance()"), 1);
     }
     SynchronisationManagerToRender::CreateInstance();
+}
+
+TEST_F(WorkQueueTest, SecondCreationIsReportedFromTheQueueHeader)
+{
+    ISynchronisationItem::Post(TRACKED_NEW LoggedItem("A"));
+    ThreadTest::ReportCapture reports;
+    SynchronisationManagerToRender::CreateInstance();
+    EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
+    EXPECT_THAT(reports.Text(), testing::ContainsRegex(
+                                  "Sources/Thread/SynchronisationManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
+    // The first queue went with its waiting item; the new one is empty.
+    EXPECT_EQ(reports.Count("Warning", "FNewItemList.empty()"), 1);
+    EXPECT_TRUE(Queue()->IsEmpty());
 }
 
 TEST_F(WorkQueueTest, ItemsWithoutTheirQueueAreReported)
