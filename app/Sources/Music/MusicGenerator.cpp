@@ -125,8 +125,9 @@ namespace Global
 					for (std::size_t i = 0; i < durations.size(); ++i)
 					{
 						// A chord or pattern that does not exist is skipped; its time still passes.
-						if (ASSERT_FATAL(bassPart.chords.size() > i)
-							&& ASSERT_FATAL(parDatas.bassPatterns.size() > itBass->first.bassPatternIds[i % itBass->first.bassPatternIds.size()]))
+						bool const hasChord = ASSERT_FATAL(bassPart.chords.size() > i);
+						bool const hasPattern = ASSERT_FATAL(parDatas.bassPatterns.size() > itBass->first.bassPatternIds[i % itBass->first.bassPatternIds.size()]);
+						if (hasChord && hasPattern)
 						{
 							Pattern const& pattern = parDatas.bassPatterns[itBass->first.bassPatternIds[i % itBass->first.bassPatternIds.size()]];
 							float const chordEnd = std::min(bassTimerInBeats + offsetInBeats + durations[i], endInBeats);

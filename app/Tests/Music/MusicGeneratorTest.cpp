@@ -316,7 +316,7 @@ TEST(MusicGenerator, BrokenStructuresAreReportedAndSkipped)
 		{BassInfos(0, 3, {0}), 1.0f},   // no such duration list
 		{BassInfos(0, 0, {}), 1.0f},    // no pattern
 		{BassInfos(0, 0, {7}), 1.0f},   // no such pattern
-		{BassInfos(0, 0, {0}), 4.0f},   // one chord for two durations; ends past the section
+		{BassInfos(0, 0, {0, 7}), 4.0f},   // one chord and no second pattern for two durations; ends late
 	};
 	section.melody = {{9, 2.0f}, {0, 1.0f}};
 	structure.microStructures.push_back(section);
@@ -334,6 +334,7 @@ TEST(MusicGenerator, BrokenStructuresAreReportedAndSkipped)
 		"Error: bassPart.chords.size() == chordDuration.durations.size()",
 		"Warning: it->time_in_beats <= parPattern.duration_in_beats",
 		"Fatal: bassPart.chords.size() > i",
+		"Fatal: parDatas.bassPatterns.size() > itBass->first.bassPatternIds[i % itBass->first.bassPatternIds.size()]",
 		"Fatal: parDatas.melody.size() > itMelody->first"));
 	for (auto const& report : reports)
 		EXPECT_THAT(report.file, testing::EndsWith("Sources/Music/MusicGenerator.cpp"));
