@@ -264,14 +264,15 @@ void fastDecode(s_unzib_stream* parStream)
             bits >>= entry & 63;
             bitsLeft -= entry & 63;
             window[write++] = (unsigned char)(entry >> 16);
-            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0)
-            entry = fastLookup(fastLiteral, accel, bits);
+            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0);
+            // anything else, a longer code included, is left to the next turn
+            entry = fastLiteral[bits & FAST_MASK];
             if (!(entry & FAST_LITERAL))
                 continue;
             bits >>= entry & 63;
             bitsLeft -= entry & 63;
             window[write++] = (unsigned char)(entry >> 16);
-            entry = fastLookup(fastLiteral, accel, bits);
+            entry = fastLiteral[bits & FAST_MASK];
             if (!(entry & FAST_LITERAL))
                 continue;
             bits >>= entry & 63;
