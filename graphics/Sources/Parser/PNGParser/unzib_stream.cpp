@@ -607,9 +607,9 @@ bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts,
         unsigned short* block = parTable + parTable[prefix] * 128u;
         unsigned const low = reverse((unsigned char)((code << (16 - length)) & 0xFF));
         unsigned short const entry = accelEntry(symbol, length);
-        for (unsigned high = 0; high < (1u << (15 - length)); ++high)
+        for (unsigned index = low; index < 128; index += 1u << (length - 8))
         {
-            block[(high << (length - 8)) | low] = entry;
+            block[index] = entry;
         }
     }
     for (unsigned index = 0; index < 256; ++index)
