@@ -527,6 +527,42 @@ TEST(Inflate, HandMadeValidStreams)
                     Code(literals), Code(distances));
         cases.push_back({"single distance code, repeat 16 first", w.zlib(), bytesOf("one one one one ")});
     }
+    {
+        // complete codes with one code of each length from 1 to 14 and two of
+        // 15, for literals, lengths and distances: codes longer than the
+        // first level of every lookup, decoded in the middle of a long block
+        std::vector<unsigned char> literals(286, 0);
+        std::vector<unsigned char> distances(30, 0);
+        for (unsigned k = 0; k < 14; ++k)
+        {
+            literals['a' + k] = (unsigned char)(k + 1);
+            distances[k] = (unsigned char)(14 - k);
+        }
+        literals[256] = literals[257] = 15;
+        distances[14] = distances[15] = 15;
+        std::vector<Token> tokens;
+        std::string expected;
+        for (unsigned round = 0; round < 400; ++round)
+        {
+            for (unsigned k = 0; k < 14; ++k)
+            {
+                tokens.push_back(lit((unsigned char)('a' + (k * round) % 14)));
+                expected += char('a' + (k * round) % 14);
+            }
+            // distance symbols 15 (15 bits), 14 (15 bits) and 0 (14 bits)
+            for (unsigned distance : {200u, 150u, 1u})
+            {
+                if (expected.size() < distance)
+                    continue;
+                tokens.push_back(match(3, distance));
+                for (unsigned k = 0; k < 3; ++k)
+                    expected += expected[expected.size() - distance];
+            }
+        }
+        BitWriter w;
+        dynamicBlock(w, true, literals, distances, tokens);
+        cases.push_back({"codes of 1 to 15 bits", w.zlib(), bytesOf(expected)});
+    }
     for (Case const& test : cases)
     {
         SCOPED_TRACE(test.name);

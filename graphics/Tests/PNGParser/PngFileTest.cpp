@@ -38,13 +38,13 @@ Bytes filtered(Bytes const& parRaw, unsigned parWidth, unsigned parHeight, unsig
     size_t const stride = size_t(parWidth) * parBpp;
     for (unsigned y = 0; y < parHeight; ++y)
     {
-        unsigned char const type = (unsigned char)(int(y) == parBadRow ? 5 : y % 3);
+        unsigned char const type = (unsigned char)(int(y) == parBadRow ? 5 : y % 4);
         out.push_back(type);
         for (size_t i = 0; i < stride; ++i)
         {
             unsigned const left = i >= parBpp ? parRaw[y * stride + i - parBpp] : 0;
             unsigned const up = y > 0 ? parRaw[(y - 1) * stride + i] : 0;
-            unsigned const predictor = type == 1 ? left : type == 2 ? up : 0;
+            unsigned const predictor = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2 : 0;
             out.push_back((unsigned char)(parRaw[y * stride + i] - predictor));
         }
     }
@@ -376,8 +376,30 @@ TEST(PngFile, TestParseReadsBelowTheResourcePath)
 TEST(PngFile, EveryDecodeReleasesWhatItAllocated)
 {
     // interlaced images of 1 to 3 rows (scratch rows of their own), an image
-    // whose data ends before the final end of block is decoded, damaged data
+    // whose rows are complete before the final end of block is decoded, and
+    // damaged data
     std::vector<Bytes> files = {file()};
+    {
+        // 256 rows of 1 + 127 bytes fill exactly one window half: the last
+        // row is read before the block's end, so its trees are still held
+        Bytes raw;
+        Bytes data;
+        for (unsigned y = 0; y < 256; ++y)
+        {
+            data.push_back(0);
+            for (unsigned x = 0; x < 127; ++x)
+            {
+                raw.push_back((unsigned char)((x * x + y * 7 + (x ^ y)) % 61));
+                data.push_back(raw.back());
+            }
+        }
+        ASSERT_EQ(data.size(), 32768u);
+        Bytes bytes = header(127, 256, 8, 0);
+        append(bytes, chunk("IDAT", zlibCompress(data)));
+        append(bytes, chunk("IEND", {}));
+        EXPECT_TRUE(decode(bytes).pixels == raw);
+        files.push_back(bytes);
+    }
     for (unsigned height : {1u, 2u, 3u})
     {
         Bytes raw(7 * height * 3, 0x42);

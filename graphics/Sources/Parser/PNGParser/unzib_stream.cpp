@@ -39,6 +39,13 @@ constexpr unsigned FAST_MASK = UNZIB_FAST_SIZE - 1;
 constexpr unsigned FAST_BITS = 11;
 static_assert(UNZIB_FAST_SIZE == 1u << FAST_BITS);
 
+// Entries of the fast loop's first levels, 32 bits: the bits to consume in
+// bits 0 to 5 (0: no code), FAST_LITERAL for a literal, FAST_LINK when the
+// code is longer than FAST_BITS (bits 16 on then name the lookup table's
+// second-level block), else the symbol in bits 16 on.
+constexpr unsigned FAST_LITERAL = 0x100;
+constexpr unsigned FAST_LINK = 0x200;
+
 enum class CodeKind
 {
     CodeLengths,
@@ -164,6 +171,23 @@ inline unsigned accelLength(unsigned parEntry)
     return ((parEntry >> 13) & 3) * 8 + ((parEntry >> 9) & 7);
 }
 
+// A lookup table entry that gives a symbol, in the fast loop's form.
+inline unsigned fastEntry(unsigned parEntry)
+{
+    unsigned const symbol = parEntry & 0x1FF;
+    return symbol << 16 | (symbol < 256 ? FAST_LITERAL : 0) | accelLength(parEntry);
+}
+
+// The fast loop's entry for the next bits: its first level, or for a code
+// longer than FAST_BITS the lookup table's second level.
+inline unsigned fastLookup(unsigned const* parFast, unsigned short const* parTable, unsigned long long parBits)
+{
+    unsigned const entry = parFast[parBits & FAST_MASK];
+    if (!(entry & FAST_LINK))
+        return entry;
+    return fastEntry(parTable[((entry >> 16) << 7) + ((parBits >> 8) & 0x7F)]);
+}
+
 // ---------------------------------------------------------------- writers
 
 inline void switchWriteHalf(s_unzib_stream* parStream)
@@ -210,9 +234,9 @@ void fastDecode(s_unzib_stream* parStream)
     // Bytes produced before window index 0 of this run: produced = before + write.
     unsigned long long const before = parStream->produced - write;
     unsigned short const* const accel = parStream->accel;
-    unsigned short const* const fastLiteral = parStream->fastLiteral;
+    unsigned const* const fastLiteral = parStream->fastLiteral;
     unsigned short const* const distanceAccel = parStream->distanceAccel;
-    unsigned short const* const fastDistance = parStream->fastDistance;
+    unsigned const* const fastDistance = parStream->fastDistance;
 
     // The bit buffer holds the stream from bit 8 x next - bitsLeft on; the
     // bits above bitsLeft are the following stream bits or 0, so a refill can
@@ -234,31 +258,30 @@ void fastDecode(s_unzib_stream* parStream)
         next += (63 - bitsLeft) >> 3;
         bitsLeft |= 56;
 
-        unsigned entry = fastLiteral[bits & FAST_MASK];
-        if (!(entry & 0x8000))
-            entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
-        unsigned used = accelLength(entry);
-        unsigned const symbol = entry & 0x1FF;
-        if (symbol < 256)
+        unsigned entry = fastLookup(fastLiteral, accel, bits);
+        if (entry & FAST_LITERAL)
         {
-            bits >>= used;
-            bitsLeft -= used;
-            window[write++] = (unsigned char)symbol;
-            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0)
-            for (unsigned more = 0; more < 2; ++more)
-            {
-                entry = fastLiteral[bits & FAST_MASK];
-                if (!(entry & 0x8000))
-                    entry = accel[(entry << 7) + ((bits >> 8) & 0x7F)];
-                if ((entry & 0x1FF) >= 256)
-                    break;
-                used = accelLength(entry);
-                bits >>= used;
-                bitsLeft -= used;
-                window[write++] = (unsigned char)entry;
-            }
+            bits >>= entry & 63;
+            bitsLeft -= entry & 63;
+            window[write++] = (unsigned char)(entry >> 16);
+            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0);
+            // anything else, a longer code included, is left to the next turn
+            entry = fastLiteral[bits & FAST_MASK];
+            if (!(entry & FAST_LITERAL))
+                continue;
+            bits >>= entry & 63;
+            bitsLeft -= entry & 63;
+            window[write++] = (unsigned char)(entry >> 16);
+            entry = fastLiteral[bits & FAST_MASK];
+            if (!(entry & FAST_LITERAL))
+                continue;
+            bits >>= entry & 63;
+            bitsLeft -= entry & 63;
+            window[write++] = (unsigned char)(entry >> 16);
             continue;
         }
+        unsigned const used = entry & 63;
+        unsigned const symbol = entry >> 16;
         if (symbol == 256 || symbol >= 286)
         {
             if (used == 0)
@@ -282,16 +305,14 @@ void fastDecode(s_unzib_stream* parStream)
         unsigned const length = table_length_val[index] + 3u + unsigned(bits & ((1u << lengthBits) - 1));
         bits >>= lengthBits;
         bitsLeft -= lengthBits;
-        unsigned distanceEntry = fastDistance[bits & FAST_MASK];
-        if (!(distanceEntry & 0x8000))
-            distanceEntry = distanceAccel[(distanceEntry << 7) + ((bits >> 8) & 0x7F)];
-        unsigned const distanceSymbol = distanceEntry & 0x1FF;
+        unsigned const distanceEntry = fastLookup(fastDistance, distanceAccel, bits);
+        unsigned const distanceSymbol = distanceEntry >> 16;
         if (distanceSymbol >= DISTANCE_SYMBOLS)
         {
             stop = Stop::Damaged;
             break;
         }
-        unsigned const distanceCodeLength = accelLength(distanceEntry);
+        unsigned const distanceCodeLength = distanceEntry & 63;
         bits >>= distanceCodeLength;
         bitsLeft -= distanceCodeLength;
         unsigned const distanceBits = table_dist_bitcount[distanceSymbol];
@@ -340,19 +361,25 @@ void fastDecode(s_unzib_stream* parStream)
 // First level of FAST_BITS for the fast loop, made from a lookup table: codes
 // up to FAST_BITS long are resolved at once, longer ones keep the block number
 // of their 8-bit prefix.
-void buildFastTable(unsigned short* parFast, unsigned short const* parTable)
+void buildFastTable(unsigned* parFast, unsigned short const* parTable)
 {
-    for (unsigned index = 0; index <= FAST_MASK; ++index)
+    for (unsigned index = 0; index < 256; ++index)
     {
-        unsigned short entry = parTable[index & 0xFF];
-        if (!(entry & 0x8000))
+        unsigned short const entry = parTable[index];
+        if (entry & 0x8000)
         {
-            unsigned short const second = parTable[entry * 128u + ((index >> 8) & 0x7F)];
-            unsigned const length = accelLength(second);
-            if (length != 0 && length <= FAST_BITS)
-                entry = second;
+            unsigned const fast = fastEntry(entry);
+            for (unsigned high = 0; high <= FAST_MASK; high += 256)
+                parFast[high | index] = fast;
+            continue;
         }
-        parFast[index] = entry;
+        for (unsigned high = 0; high <= FAST_MASK >> 8; ++high)
+        {
+            unsigned short const second = parTable[entry * 128u + high];
+            unsigned const length = accelLength(second);
+            parFast[high << 8 | index] =
+                length != 0 && length <= FAST_BITS ? fastEntry(second) : FAST_LINK | unsigned(entry) << 16;
+        }
     }
 }
 
@@ -521,11 +548,16 @@ bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts,
 {
     unsigned code = 0;
     parNextCodes[0] = 0;
+    int left = 1; // codes of the set still free at each length
     for (unsigned length = 1; length < 16; ++length)
     {
         code = (code + (length > 1 ? parCounts[length - 1] : 0)) << 1;
         parNextCodes[length] = (unsigned short)code;
+        left = left * 2 - parCounts[length];
     }
+    // In a complete code every entry of a second-level block is some code's,
+    // so the blocks need no filling beforehand.
+    bool const complete = left == 0;
     std::memset(parTable, 0, 256 * sizeof(unsigned short));
     for (unsigned symbol = 0; symbol < parTree->count; ++symbol)
     {
@@ -562,19 +594,22 @@ bool fillUpAccel_GEN(unsigned short* parTable, unsigned char* parCounts,
                 return false;
             }
             parTable[prefix] = (unsigned short)nextBlock;
-            unsigned short* block = parTable + nextBlock * 128;
-            for (unsigned k = 0; k < 128; ++k)
+            if (!complete)
             {
-                block[k] = ACCEL_INVALID;
+                unsigned short* block = parTable + nextBlock * 128;
+                for (unsigned k = 0; k < 128; ++k)
+                {
+                    block[k] = ACCEL_INVALID;
+                }
             }
             ++nextBlock;
         }
         unsigned short* block = parTable + parTable[prefix] * 128u;
         unsigned const low = reverse((unsigned char)((code << (16 - length)) & 0xFF));
         unsigned short const entry = accelEntry(symbol, length);
-        for (unsigned high = 0; high < (1u << (15 - length)); ++high)
+        for (unsigned index = low; index < 128; index += 1u << (length - 8))
         {
-            block[(high << (length - 8)) | low] = entry;
+            block[index] = entry;
         }
     }
     for (unsigned index = 0; index < 256; ++index)

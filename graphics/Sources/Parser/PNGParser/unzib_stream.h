@@ -53,8 +53,8 @@ struct s_unzib_stream
     unsigned char window[2 * UNZIB_HALF];           // half 0 followed by half 1
     unsigned short accel[UNZIB_ACCEL_SIZE];         // literal/length codes
     unsigned short distanceAccel[UNZIB_ACCEL_SIZE]; // distance codes
-    unsigned short fastLiteral[UNZIB_FAST_SIZE];    // 11-bit first levels of the two, for the fast loop
-    unsigned short fastDistance[UNZIB_FAST_SIZE];
+    unsigned fastLiteral[UNZIB_FAST_SIZE];          // 11-bit first levels of the two, for the fast loop
+    unsigned fastDistance[UNZIB_FAST_SIZE];
     s_idat_handler* reader;
     unsigned char writeHalf;
     unsigned char readHalf;
