@@ -2,9 +2,10 @@
 // assertion reports it printed, split into level, condition and message.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "utility/Tests/Support/AssertReports.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,34 +27,14 @@ inline std::ostream& operator<<(std::ostream& parOut, Report const& parReport)
 
 inline std::vector<Report> ParseReports(std::string const& parText)
 {
-    static std::string const head = "/!\\ Assertion failed /!\\ (";
     std::vector<Report> reports;
-    size_t at = parText.find(head);
-    while (at != std::string::npos)
-    {
-        size_t const next = parText.find(head, at + head.size());
-        std::string const one = parText.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        Report report;
-        size_t const levelEnd = one.find(")\n");
-        report.level = one.substr(head.size(), levelEnd - head.size());
-        // "\t<file>: line <n> (<condition>)" then optionally "\n\t - <message>"
-        size_t const lineStart = levelEnd + 2;
-        size_t const lineEnd = one.find('\n', lineStart);
-        std::string const where = one.substr(lineStart, lineEnd - lineStart);
-        size_t const open = where.find(" (", where.find(": line "));
-        report.condition = where.substr(open + 2, where.size() - open - 3);
-        if (one.compare(lineEnd, 5, "\n\t - ") == 0)
-            report.message = one.substr(lineEnd + 5, one.size() - lineEnd - 6);
-        reports.push_back(report);
-        at = next;
-    }
+    for (TestSupport::Report const& report : TestSupport::ParseReports(parText))
+        reports.push_back(Report{report.level, report.condition, report.message});
     return reports;
 }
 
 inline std::vector<Report> ReportsOf(std::function<void()> const& parCode)
 {
-    ::testing::internal::CaptureStderr();
-    parCode();
-    return ParseReports(::testing::internal::GetCapturedStderr());
+    return ParseReports(TestSupport::StderrOf(parCode));
 }
 } // namespace AudioTest

@@ -2,61 +2,29 @@
 // piece of code writes on the standard error.
 #pragma once
 
+#include "utility/Tests/Support/AssertReports.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MusicTest
 {
-	struct Report
-	{
-		std::string level;
-		std::string file;
-		unsigned int line = 0;
-		std::string condition;
-		std::string message;
-	};
+	using Report = TestSupport::Report;
 
 	// Splits the standard error text into assertion reports; any other text is
 	// kept as a report of level "?" so that a test notices it.
 	inline std::vector<Report> ParseReports(std::string const& parText)
 	{
 		std::vector<Report> reports;
-		std::istringstream stream(parText);
-		std::string line;
-		std::string const head = "/!\\ Assertion failed /!\\ (";
-		while (std::getline(stream, line))
+		for (TestSupport::Entry const& entry : TestSupport::ParseEntries(parText))
 		{
-			if (line.rfind(head, 0) == 0 && line.back() == ')')
-			{
-				Report report;
-				report.level = line.substr(head.size(), line.size() - head.size() - 1);
-				std::string where;
-				std::getline(stream, where);
-				std::size_t const lineMark = where.find(": line ");
-				std::size_t const open = where.find(" (", lineMark);
-				if (where.empty() || where[0] != '\t' || lineMark == std::string::npos || open == std::string::npos)
-				{
-					reports.push_back(Report{"?", "", 0, where, ""});
-					continue;
-				}
-				report.file = where.substr(1, lineMark - 1);
-				report.line = static_cast<unsigned int>(std::stoul(where.substr(lineMark + 7, open - lineMark - 7)));
-				report.condition = where.substr(open + 2, where.size() - open - 3);
-				if (stream.peek() == '\t')
-				{
-					std::string message;
-					std::getline(stream, message);
-					report.message = message.substr(message.find(" - ") + 3);
-				}
-				reports.push_back(report);
-			}
-			else if (!line.empty())
-			{
-				reports.push_back(Report{"?", "", 0, line, ""});
-			}
+			if (entry.kind == TestSupport::Entry::Kind::Report)
+				reports.push_back(entry.report);
+			else if (entry.kind == TestSupport::Entry::Kind::Malformed || !entry.text.empty())
+				reports.push_back(Report{"?", "", 0, entry.text, ""});
 		}
 		return reports;
 	}
@@ -65,9 +33,7 @@ namespace MusicTest
 	template <typename Work>
 	std::vector<Report> ReportsOf(Work&& parWork)
 	{
-		testing::internal::CaptureStderr();
-		parWork();
-		return ParseReports(testing::internal::GetCapturedStderr());
+		return ParseReports(TestSupport::StderrOf(std::forward<Work>(parWork)));
 	}
 
 	// Runs parWork and returns what it printed on the standard output.

@@ -2,11 +2,13 @@
 // of code runs, and reads them back as (level, file, condition, message).
 #pragma once
 
+#include "utility/Tests/Support/AssertReports.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace WindowTests
@@ -27,45 +29,18 @@ namespace WindowTests
                      << parReport.message;
   }
 
-  //   /!\ Assertion failed /!\ (<level>)
-  //   \t<file>: line <n> (<condition>)
-  //   \t - <message>           (only when there is a message)
   inline std::vector<Report> ParseReports(std::string const& parText)
   {
     std::vector<Report> reports;
-    std::istringstream stream(parText);
-    std::string line;
-    std::string const header = "/!\\ Assertion failed /!\\ (";
-    while (std::getline(stream, line))
-    {
-      if (line.rfind(header, 0) == 0 && line.size() > header.size())
-      {
-        Report report;
-        report.level = line.substr(header.size(), line.size() - header.size() - 1);
-        if (std::getline(stream, line))
-        {
-          std::size_t const at = line.find(": line ");
-          std::size_t const open = line.find(" (", at == std::string::npos ? 0 : at);
-          if (at != std::string::npos && open != std::string::npos && line.size() > open + 2)
-          {
-            report.file = line.substr(1, at - 1);
-            report.condition = line.substr(open + 2, line.size() - open - 3);
-          }
-        }
-        reports.push_back(report);
-      }
-      else if (line.rfind("\t - ", 0) == 0 && !reports.empty())
-        reports.back().message = line.substr(4);
-    }
+    for (TestSupport::Report const& report : TestSupport::ParseReports(parText))
+      reports.push_back(Report{report.level, report.file, report.condition, report.message});
     return reports;
   }
 
   template <typename Action>
   std::vector<Report> CaptureReports(Action&& parAction)
   {
-    testing::internal::CaptureStderr();
-    parAction();
-    return ParseReports(testing::internal::GetCapturedStderr());
+    return ParseReports(TestSupport::StderrOf(std::forward<Action>(parAction)));
   }
 
   // A report as expected: the file is matched by its ending ("Inputs/InputManager.cpp").

@@ -16,8 +16,6 @@ namespace FoundationTest
 {
 namespace
 {
-    std::string const gHeader = "/!\\ Assertion failed /!\\ (";
-
     std::string ReadFile(std::string const& parPath)
     {
         std::ifstream file(parPath, std::ios::binary);
@@ -39,49 +37,14 @@ namespace
 std::vector<Report> ParseReports(std::string const& parText)
 {
     std::vector<Report> reports;
-    std::size_t position = 0;
-    while (position < parText.size())
+    for (TestSupport::Entry const& entry : TestSupport::ParseEntries(parText))
     {
-        if (parText.compare(position, gHeader.size(), gHeader) != 0)
+        if (entry.kind != TestSupport::Entry::Kind::Report)
         {
-            ADD_FAILURE() << "not a report at offset " << position << ": " << parText.substr(position);
+            ADD_FAILURE() << "not a report: " << entry.text;
             return reports;
         }
-        std::size_t const next = parText.find(gHeader, position + gHeader.size());
-        std::string const chunk = parText.substr(position, next == std::string::npos ? std::string::npos : next - position);
-        position = next == std::string::npos ? parText.size() : next;
-
-        Report report;
-        std::size_t const levelEnd = chunk.find(")\n\t");
-        std::size_t const lineEnd = chunk.find('\n', levelEnd + 3);
-        if (levelEnd == std::string::npos || lineEnd == std::string::npos)
-        {
-            ADD_FAILURE() << "malformed report: " << chunk;
-            return reports;
-        }
-        report.level = chunk.substr(gHeader.size(), levelEnd - gHeader.size());
-        std::string const second = chunk.substr(levelEnd + 3, lineEnd - levelEnd - 3);
-        std::size_t const lineMark = second.find(": line ");
-        std::size_t const open = second.find(" (", lineMark);
-        if (lineMark == std::string::npos || open == std::string::npos || second.back() != ')')
-        {
-            ADD_FAILURE() << "malformed second line: " << second;
-            return reports;
-        }
-        report.file = second.substr(0, lineMark);
-        report.line = static_cast<unsigned int>(std::stoul(second.substr(lineMark + 7, open - lineMark - 7)));
-        report.condition = second.substr(open + 2, second.size() - open - 3);
-        std::string const rest = chunk.substr(lineEnd + 1);
-        if (!rest.empty())
-        {
-            if (rest.compare(0, 4, "\t - ") != 0 || rest.back() != '\n')
-            {
-                ADD_FAILURE() << "malformed message: " << rest;
-                return reports;
-            }
-            report.message = rest.substr(4, rest.size() - 5);
-        }
-        reports.push_back(report);
+        reports.push_back(entry.report);
     }
     return reports;
 }

@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "utility/Sources/SmartPointer.h"
+#include "utility/Tests/Support/AssertReports.h"
 
 namespace FoundationTest
 {
-struct Report
-{
-    std::string level;
-    std::string file;
-    unsigned int line = 0;
-    std::string condition;
-    std::string message; // empty when the report has no third line
-};
+using Report = TestSupport::Report;
 
 // Splits a captured standard error into its assertion reports. Text that is
 // not a report makes the parse fail the current test.
@@ -29,9 +24,7 @@ std::vector<Report> ParseReports(std::string const& parText);
 template <typename Action>
 std::vector<Report> ReportsDuring(Action&& parAction)
 {
-    testing::internal::CaptureStderr();
-    parAction();
-    return ParseReports(testing::internal::GetCapturedStderr());
+    return ParseReports(TestSupport::StderrOf(std::forward<Action>(parAction)));
 }
 
 // "level|condition" of each report, for compact expectations.

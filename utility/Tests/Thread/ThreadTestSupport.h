@@ -3,13 +3,13 @@
 #pragma once
 
 #include "utility/Sources/Thread/ThreadManager.h"
+#include "utility/Tests/Support/AssertReports.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -76,75 +76,30 @@ private:
 };
 
 // Captures the standard error (where assertion reports go) while alive.
-class ReportCapture
+class ReportCapture : public TestSupport::StderrCapture
 {
 public:
-    ReportCapture() { testing::internal::CaptureStderr(); }
-    ~ReportCapture()
-    {
-        if (!FDone)
-            Text();
-    }
-
-    // Stops the capture (once) and returns what was written.
-    std::string const& Text()
-    {
-        if (!FDone)
-        {
-            FText = testing::internal::GetCapturedStderr();
-            FDone = true;
-        }
-        return FText;
-    }
-
     // Number of reports of this level and condition.
     int Count(std::string const& parLevel, std::string const& parCondition)
     {
-        std::string const head = "/!\\ Assertion failed /!\\ (" + parLevel + ")\n\t";
-        std::string const tail = " (" + parCondition + ")";
         int count = 0;
-        std::string const& text = Text();
-        for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
-        {
-            std::size_t const lineEnd = text.find('\n', at + head.size());
-            std::string const line = text.substr(at + head.size(), lineEnd - at - head.size());
-            if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        for (TestSupport::Report const& report : Reports())
+            if (report.level == parLevel && report.condition == parCondition)
                 ++count;
-        }
         return count;
     }
 
     // Number of reports of any kind.
-    int Total()
-    {
-        int count = 0;
-        std::string const& text = Text();
-        for (std::size_t at = text.find("/!\\ Assertion failed"); at != std::string::npos;
-             at = text.find("/!\\ Assertion failed", at + 1))
-            ++count;
-        return count;
-    }
+    int Total() { return static_cast<int>(Reports().size()); }
 
     // The source path and line of the first report with this condition,
     // e.g. "Sources/Thread/SynchronisationManager.cpp: line 42".
     std::string Where(std::string const& parCondition)
     {
-        std::smatch match;
-        std::string const& text = Text();
-        std::regex const pattern("\t([^\n]*): line ([0-9]+) \\(" + EscapeRegex(parCondition) + "\\)");
-        if (!std::regex_search(text, match, pattern))
-            return std::string();
-        return match[1].str() + ": line " + match[2].str();
+        for (TestSupport::Report const& report : Reports())
+            if (report.condition == parCondition)
+                return report.file + ": line " + std::to_string(report.line);
+        return std::string();
     }
-
-private:
-    static std::string EscapeRegex(std::string const& parText)
-    {
-        static std::regex const special(R"([.^$|()\[\]{}*+?\\])");
-        return std::regex_replace(parText, special, R"(\$&)");
-    }
-
-    std::string FText;
-    bool FDone = false;
 };
 } // namespace ThreadTest
