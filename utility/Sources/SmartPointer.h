@@ -88,6 +88,75 @@ namespace Detail
         gMemoryManager.RemoveTrack(reinterpret_cast<unsigned long>(parPointer));
         delete parPointer;
     }
+
+    // What the three pointers share: reading the held object and comparing it.
+    // The pointer classes attach and release; this part never counts.
+    template <typename T>
+    class PointerAccess
+    {
+    public:
+        T* Get() const
+        {
+            return FPointer;
+        }
+
+        T* operator->()
+        {
+            return FPointer;
+        }
+
+        T const* operator->() const
+        {
+            return FPointer;
+        }
+
+        operator T*() const
+        {
+            return FPointer;
+        }
+
+        bool operator==(T const* parPointer) const
+        {
+            return FPointer == parPointer;
+        }
+
+        bool operator!=(T const* parPointer) const
+        {
+            return FPointer != parPointer;
+        }
+
+        // An exact match for a plain T*, so that the comparison does not compete
+        // with the built-in one through the conversion to T*.
+        bool operator==(std::remove_const_t<T>* parPointer) const
+            requires(!std::is_const_v<T>)
+        {
+            return FPointer == parPointer;
+        }
+
+        bool operator!=(std::remove_const_t<T>* parPointer) const
+            requires(!std::is_const_v<T>)
+        {
+            return FPointer != parPointer;
+        }
+
+        bool operator==(std::nullptr_t) const
+        {
+            return FPointer == nullptr;
+        }
+
+        bool operator!=(std::nullptr_t) const
+        {
+            return FPointer != nullptr;
+        }
+
+    protected:
+        constexpr explicit PointerAccess(T* parPointer) noexcept
+            : FPointer(parPointer)
+        {
+        }
+
+        T* FPointer;
+    };
 } // namespace Detail
 
 // The owning pointer. Releasing it (assigning null or another object, or
@@ -95,16 +164,18 @@ namespace Detail
 // left (the counted base reports those). There is one owner per object: a copy
 // of a holding owning pointer is reported and stays empty.
 template <typename T>
-class scopedptr
+class scopedptr : public Detail::PointerAccess<T>
 {
+    using Detail::PointerAccess<T>::FPointer;
+
 public:
     constexpr scopedptr() noexcept
-        : FPointer(nullptr)
+        : Detail::PointerAccess<T>(nullptr)
     {
     }
 
     scopedptr(T* parPointer)
-        : FPointer(parPointer)
+        : Detail::PointerAccess<T>(parPointer)
     {
         if (FPointer != nullptr)
             Attach();
@@ -112,7 +183,7 @@ public:
 
     // Needed to size a container of owning pointers while they are empty.
     scopedptr(scopedptr const& parOther)
-        : FPointer(nullptr)
+        : Detail::PointerAccess<T>(nullptr)
     {
         if (parOther.Get() != nullptr)
             Detail::Counted(parOther.Get())->ReportSecondOwner();
@@ -140,60 +211,6 @@ public:
         return *this;
     }
 
-    T* Get() const
-    {
-        return FPointer;
-    }
-
-    T* operator->()
-    {
-        return FPointer;
-    }
-
-    T const* operator->() const
-    {
-        return FPointer;
-    }
-
-    operator T*() const
-    {
-        return FPointer;
-    }
-
-    bool operator==(T const* parPointer) const
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(T const* parPointer) const
-    {
-        return FPointer != parPointer;
-    }
-
-    // An exact match for a plain T*, so that the comparison does not compete
-    // with the built-in one through the conversion to T*.
-    bool operator==(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer != parPointer;
-    }
-
-    bool operator==(std::nullptr_t) const
-    {
-        return FPointer == nullptr;
-    }
-
-    bool operator!=(std::nullptr_t) const
-    {
-        return FPointer != nullptr;
-    }
-
 private:
     void Attach()
     {
@@ -212,7 +229,6 @@ private:
         FPointer = nullptr;
     }
 
-    T* FPointer;
 };
 
 // The shared owner. The release that leaves the object without any plain
@@ -220,16 +236,18 @@ private:
 // the object. T may be const, or an interface of the object; it needs a virtual
 // destructor.
 template <typename T>
-class refptr
+class refptr : public Detail::PointerAccess<T>
 {
+    using Detail::PointerAccess<T>::FPointer;
+
 public:
     constexpr refptr() noexcept
-        : FPointer(nullptr)
+        : Detail::PointerAccess<T>(nullptr)
     {
     }
 
     refptr(T* parPointer)
-        : FPointer(parPointer)
+        : Detail::PointerAccess<T>(parPointer)
     {
         if (FPointer != nullptr)
             Detail::Counted(FPointer)->AddRef();
@@ -269,60 +287,6 @@ public:
         return *this = parOther.Get();
     }
 
-    T* Get() const
-    {
-        return FPointer;
-    }
-
-    T* operator->()
-    {
-        return FPointer;
-    }
-
-    T const* operator->() const
-    {
-        return FPointer;
-    }
-
-    operator T*() const
-    {
-        return FPointer;
-    }
-
-    bool operator==(T const* parPointer) const
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(T const* parPointer) const
-    {
-        return FPointer != parPointer;
-    }
-
-    // An exact match for a plain T*, so that the comparison does not compete
-    // with the built-in one through the conversion to T*.
-    bool operator==(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer != parPointer;
-    }
-
-    bool operator==(std::nullptr_t) const
-    {
-        return FPointer == nullptr;
-    }
-
-    bool operator!=(std::nullptr_t) const
-    {
-        return FPointer != nullptr;
-    }
-
 private:
     void Release()
     {
@@ -331,22 +295,23 @@ private:
         FPointer = nullptr;
     }
 
-    T* FPointer;
 };
 
 // The observer: counts itself on the object and never deletes it. Set it to
 // null before the object dies.
 template <typename T>
-class safeptr
+class safeptr : public Detail::PointerAccess<T>
 {
+    using Detail::PointerAccess<T>::FPointer;
+
 public:
     constexpr safeptr() noexcept
-        : FPointer(nullptr)
+        : Detail::PointerAccess<T>(nullptr)
     {
     }
 
     safeptr(T* parPointer)
-        : FPointer(parPointer)
+        : Detail::PointerAccess<T>(parPointer)
     {
         if (FPointer != nullptr)
             Detail::Counted(FPointer)->AddSafeRef();
@@ -388,60 +353,6 @@ public:
         return *this = parOther.Get();
     }
 
-    T* Get() const
-    {
-        return FPointer;
-    }
-
-    T* operator->()
-    {
-        return FPointer;
-    }
-
-    T const* operator->() const
-    {
-        return FPointer;
-    }
-
-    operator T*() const
-    {
-        return FPointer;
-    }
-
-    bool operator==(T const* parPointer) const
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(T const* parPointer) const
-    {
-        return FPointer != parPointer;
-    }
-
-    // An exact match for a plain T*, so that the comparison does not compete
-    // with the built-in one through the conversion to T*.
-    bool operator==(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer == parPointer;
-    }
-
-    bool operator!=(std::remove_const_t<T>* parPointer) const
-        requires(!std::is_const_v<T>)
-    {
-        return FPointer != parPointer;
-    }
-
-    bool operator==(std::nullptr_t) const
-    {
-        return FPointer == nullptr;
-    }
-
-    bool operator!=(std::nullptr_t) const
-    {
-        return FPointer != nullptr;
-    }
-
 private:
     void Release()
     {
@@ -449,6 +360,5 @@ private:
         FPointer = nullptr;
     }
 
-    T* FPointer;
 };
 } // namespace Global
