@@ -30,7 +30,7 @@ struct Sample
     char const* name;
     char const* options; // ImageMagick output options
     Bytes file;
-    Bytes zlibStream; // the IDAT data joined
+    Bytes zlibStream;   // the IDAT data joined
     size_t rawSize = 0; // bytes the zlib stream inflates to
 };
 
@@ -48,8 +48,7 @@ Bytes readFile(std::string const& parPath)
 
 unsigned readBig32(unsigned char const* parBytes)
 {
-    return (unsigned(parBytes[0]) << 24) | (unsigned(parBytes[1]) << 16) | (unsigned(parBytes[2]) << 8) |
-           parBytes[3];
+    return (unsigned(parBytes[0]) << 24) | (unsigned(parBytes[1]) << 16) | (unsigned(parBytes[2]) << 8) | parBytes[3];
 }
 
 Bytes joinIdat(Bytes const& parFile)
@@ -72,9 +71,11 @@ bool loadSamples()
         std::system(("mkdir -p '" + gDataFolder + "'").c_str());
         std::string const photo = gDataFolder + "/photo.miff";
         std::string const command =
-            "test -f '" + photo + "' || convert -size 2048x2048 -seed 11 plasma:fractal -blur 0x1 "
+            "test -f '" + photo +
+            "' || convert -size 2048x2048 -seed 11 plasma:fractal -blur 0x1 "
             "\\( -size 2048x2048 -seed 12 plasma:fractal -colorspace Gray \\) -alpha off -compose CopyOpacity "
-            "-composite '" + photo + "'";
+            "-composite '" +
+            photo + "'";
         if (std::system(command.c_str()) != 0)
             return false;
         for (Sample& sample : gSamples)

@@ -140,8 +140,8 @@ void BM_PostToRunRoundTrip(benchmark::State& parState)
     }
     stop = true;
     update.join();
-    parState.counters["one_way"] = benchmark::Counter(
-        static_cast<double>(parState.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    parState.counters["one_way"] = benchmark::Counter(static_cast<double>(parState.iterations()) * 2.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PostToRunRoundTrip)->UseRealTime();
 } // namespace

@@ -15,13 +15,14 @@
 
 namespace Global
 {
-  ARenderer::ARenderer()
-    : FIsPaused(false), FQuit(false)
-  {
-  }
+ARenderer::ARenderer()
+    : FIsPaused(false)
+    , FQuit(false)
+{
+}
 
-  ARenderer::~ARenderer()
-  {
+ARenderer::~ARenderer()
+{
     FQuitListener = nullptr;
     FPrioritySynchronisationManager = nullptr;
     FSynchronisationManager = nullptr;
@@ -29,10 +30,10 @@ namespace Global
     FFontManager = nullptr;
     FShaderProgramManager = nullptr;
     FOpenglManager = nullptr;
-  }
+}
 
-  void ARenderer::Init(OpenglManager* parOpenglManager, IListener* parQuitListener, unsigned int parInputLayerNb)
-  {
+void ARenderer::Init(OpenglManager* parOpenglManager, IListener* parQuitListener, unsigned int parInputLayerNb)
+{
     FUIManager = TRACKED_NEW UI::UIManager();
     ShaderProgramManager::CreateInstance();
     FShaderProgramManager = ShaderProgramManager::GetInstance();
@@ -53,46 +54,46 @@ namespace Global
     FQuitListener = parQuitListener;
     ASSERT_FATAL(FQuitListener != nullptr);
     FQuit = false;
-  }
+}
 
-  void ARenderer::Run()
-  {
+void ARenderer::Run()
+{
     if (ASSERT_FATAL(ThreadManager::HasInstance()))
-      ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
+        ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
 
     Timer timer;
     while (!(FQuit && (FPrioritySynchronisationManager == nullptr || FPrioritySynchronisationManager->IsEmpty())))
     {
-      // Unsigned: a clock that stepped backwards reads as a huge count and
-      // starts a frame at once.
-      auto const elapsed = static_cast<unsigned long long>(timer.DiffInUsec());
-      if (elapsed < FramePeriodUsec)
-        continue;
-      timer.Reset();
-      if (Render() && !FQuit)
-      {
-        if (ASSERT_FATAL(FQuitListener != nullptr))
-          FQuitListener->Call();
-      }
+        // Unsigned: a clock that stepped backwards reads as a huge count and
+        // starts a frame at once.
+        auto const elapsed = static_cast<unsigned long long>(timer.DiffInUsec());
+        if (elapsed < FramePeriodUsec)
+            continue;
+        timer.Reset();
+        if (Render() && !FQuit)
+        {
+            if (ASSERT_FATAL(FQuitListener != nullptr))
+                FQuitListener->Call();
+        }
     }
-  }
+}
 
-  bool ARenderer::Render()
-  {
+bool ARenderer::Render()
+{
     bool const pausedAtStart = FIsPaused;
     if (!pausedAtStart && FSynchronisationManager != nullptr)
     {
-      std::lock_guard<std::mutex> lock(FMutex);
-      FSynchronisationManager->ExecuteAll();
+        std::lock_guard<std::mutex> lock(FMutex);
+        FSynchronisationManager->ExecuteAll();
     }
     if (FPrioritySynchronisationManager != nullptr)
-      FPrioritySynchronisationManager->ExecuteAll();
+        FPrioritySynchronisationManager->ExecuteAll();
     if (pausedAtStart || FIsPaused)
-      return false;
+        return false;
 
     std::lock_guard<std::mutex> lock(FMutex);
     if (FOpenglManager == nullptr || FOpenglManager->WindowShouldClose() || FUIManager == nullptr)
-      return true;
+        return true;
     FUIManager->UpdateControllers();
     glClearColor(0.6588f, 0.6588f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -100,10 +101,10 @@ namespace Global
     FUIManager->DrawForeground();
     FOpenglManager->RenderWindow();
     return false;
-  }
+}
 
-  void ARenderer::Stop()
-  {
+void ARenderer::Stop()
+{
     FQuitListener = nullptr;
     VirtualStop();
     FSynchronisationManager = nullptr;
@@ -117,25 +118,25 @@ namespace Global
     Singleton<VAOManager>::DeleteInstance();
     FShaderProgramManager = nullptr;
     Singleton<ShaderProgramManager>::DeleteInstance();
-  }
+}
 
-  void ARenderer::Pause()
-  {
+void ARenderer::Pause()
+{
     std::lock_guard<std::mutex> lock(FMutex);
     ASSERT_WARNING(!FIsPaused);
     FIsPaused = true;
     if (FSynchronisationManager != nullptr)
-      ASSERT_WARNING(FSynchronisationManager->IsEmpty());
-  }
+        ASSERT_WARNING(FSynchronisationManager->IsEmpty());
+}
 
-  void ARenderer::Unpause()
-  {
+void ARenderer::Unpause()
+{
     ASSERT_WARNING(FIsPaused);
     FIsPaused = false;
-  }
-
-  UI::UIManager* ARenderer::GetUIManager()
-  {
-    return FUIManager.Get();
-  }
 }
+
+UI::UIManager* ARenderer::GetUIManager()
+{
+    return FUIManager.Get();
+}
+} // namespace Global

@@ -22,18 +22,18 @@
 
 namespace Global
 {
-  class ShaderProgramManager;
-  class FontManager;
-  class SynchronisationManagerToRender;
-  class PrioritySynchronisationManagerToRender;
-  namespace UI
-  {
+class ShaderProgramManager;
+class FontManager;
+class SynchronisationManagerToRender;
+class PrioritySynchronisationManagerToRender;
+namespace UI
+{
     class UIManager;
-  }
+}
 
-  class ARenderer : public virtual SmartPointer
-  {
-  public:
+class ARenderer : public virtual SmartPointer
+{
+public:
     static constexpr unsigned long long FramePeriodUsec = 16666;
 
     ARenderer();
@@ -55,7 +55,7 @@ namespace Global
     UI::UIManager* GetUIManager();
     OpenglManager* GetOpenglManager() const { return FOpenglManager.Get(); }
 
-  protected:
+protected:
     virtual void VirtualInit() = 0;
     virtual void VirtualStop() = 0;
 
@@ -68,12 +68,12 @@ namespace Global
     safeptr<FontManager> FFontManager;
     scopedptr<UI::UIManager> FUIManager;
 
-  private:
+private:
     safeptr<SynchronisationManagerToRender> FSynchronisationManager;
     safeptr<PrioritySynchronisationManagerToRender> FPrioritySynchronisationManager;
     std::atomic<bool> FIsPaused;
     refptr<IListener> FQuitListener;
     std::atomic<bool> FQuit;
     std::mutex FMutex; // the frame: normal queue drain, and close check to event poll
-  };
-}
+};
+} // namespace Global

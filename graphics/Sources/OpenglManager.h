@@ -8,9 +8,9 @@
 
 namespace Global
 {
-  class OpenglManager : public virtual SmartPointer
-  {
-  public:
+class OpenglManager : public virtual SmartPointer
+{
+public:
     OpenglManager();
     ~OpenglManager();
 
@@ -21,7 +21,7 @@ namespace Global
     bool WindowShouldClose() const;
     WindowManager* GetWindow() const { return FWindow.Get(); }
 
-  private:
+private:
     scopedptr<WindowManager> FWindow;
-  };
-}
+};
+} // namespace Global

@@ -12,32 +12,32 @@
 
 namespace Global
 {
-	class RectangleVAO : public VAO, public virtual SmartPointer
-	{
-	public:
-		// parBBox in the units the program expects (window pixels for the UI).
-		RectangleVAO(unsigned int parProgramID, BoundingBox const& parBBox, ColorRGBAf const& parColor);
-		virtual ~RectangleVAO();
+class RectangleVAO : public VAO, public virtual SmartPointer
+{
+public:
+    // parBBox in the units the program expects (window pixels for the UI).
+    RectangleVAO(unsigned int parProgramID, BoundingBox const& parBBox, ColorRGBAf const& parColor);
+    virtual ~RectangleVAO();
 
-		void Render() const override;
+    void Render() const override;
 
-		void SetBBox(BoundingBox const& parBBox);
-		void SetPosition(MyVector<float, 2u> const& parPosition);
-		void SetSize(MyVector<float, 2u> const& parSize);
-		void SetColor(ColorRGBAf const& parColor);
+    void SetBBox(BoundingBox const& parBBox);
+    void SetPosition(MyVector<float, 2u> const& parPosition);
+    void SetSize(MyVector<float, 2u> const& parSize);
+    void SetColor(ColorRGBAf const& parColor);
 
-	protected:
-		void VirtualInitVAO() override;
+protected:
+    void VirtualInitVAO() override;
 
-	private:
-		// Rewrites "position" and "coords" from FBBox.
-		void UpdatePositions() const;
+private:
+    // Rewrites "position" and "coords" from FBBox.
+    void UpdatePositions() const;
 
-		unsigned int FEBO;
-		unsigned int FPositionVBO;
-		unsigned int FColorVBO;
-		unsigned int FCoordsVBO;
-		BoundingBox FBBox;
-		ColorRGBAf FColor;
-	};
-}
+    unsigned int FEBO;
+    unsigned int FPositionVBO;
+    unsigned int FColorVBO;
+    unsigned int FCoordsVBO;
+    BoundingBox FBBox;
+    ColorRGBAf FColor;
+};
+} // namespace Global

@@ -17,32 +17,32 @@
 
 namespace Global
 {
-	class ShaderProgram;
+class ShaderProgram;
 
-	class ShaderProgramManager : public Singleton<ShaderProgramManager>
-	{
-	public:
-		// Reports an existing instance, which the new one replaces.
-		static void CreateInstance()
-		{
-			ASSERT_ERROR(FInstance == nullptr);
-			FInstance = new (__FILE__, __LINE__) ShaderProgramManager();
-		}
+class ShaderProgramManager : public Singleton<ShaderProgramManager>
+{
+public:
+    // Reports an existing instance, which the new one replaces.
+    static void CreateInstance()
+    {
+        ASSERT_ERROR(FInstance == nullptr);
+        FInstance = new (__FILE__, __LINE__) ShaderProgramManager();
+    }
 
-		ShaderProgramManager();
-		// Reports programs still cached; they are neither released nor deleted.
-		virtual ~ShaderProgramManager();
+    ShaderProgramManager();
+    // Reports programs still cached; they are neither released nor deleted.
+    virtual ~ShaderProgramManager();
 
-		// Registers or replaces the folder (relative to the resource path) of a key.
-		void AddShaderPath(char const* parName, char const* parPath);
-		// The cached program of that name, else a new one built from its files.
-		// Never null for a non-null name.
-		ShaderProgram* LoadShaderProgram(char const* parPathName, char const* parName);
-		// Called only by the program's destructor.
-		void UnloadShaderProgram(char const* parName);
+    // Registers or replaces the folder (relative to the resource path) of a key.
+    void AddShaderPath(char const* parName, char const* parPath);
+    // The cached program of that name, else a new one built from its files.
+    // Never null for a non-null name.
+    ShaderProgram* LoadShaderProgram(char const* parPathName, char const* parName);
+    // Called only by the program's destructor.
+    void UnloadShaderProgram(char const* parName);
 
-	private:
-		std::unordered_map<std::string, std::string> FShadersPaths;
-		std::unordered_map<std::string, safeptr<ShaderProgram>> FShaderMap;
-	};
-}
+private:
+    std::unordered_map<std::string, std::string> FShadersPaths;
+    std::unordered_map<std::string, safeptr<ShaderProgram>> FShaderMap;
+};
+} // namespace Global

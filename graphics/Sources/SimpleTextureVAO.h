@@ -11,25 +11,25 @@
 
 namespace Global
 {
-	class SimpleTextureVAO : public VAO, public virtual SmartPointer
-	{
-	public:
-		SimpleTextureVAO(unsigned int parProgramID, BoundingBox const& parBBox);
-		virtual ~SimpleTextureVAO();
+class SimpleTextureVAO : public VAO, public virtual SmartPointer
+{
+public:
+    SimpleTextureVAO(unsigned int parProgramID, BoundingBox const& parBBox);
+    virtual ~SimpleTextureVAO();
 
-		// The caller makes the program current, sets its uniforms and binds the texture first.
-		void Render() const override;
+    // The caller makes the program current, sets its uniforms and binds the texture first.
+    void Render() const override;
 
-		// Rewrites "position" only.
-		void SetBBox(BoundingBox const& parBBox);
+    // Rewrites "position" only.
+    void SetBBox(BoundingBox const& parBBox);
 
-	protected:
-		void VirtualInitVAO() override;
+protected:
+    void VirtualInitVAO() override;
 
-	private:
-		unsigned int FEBO;
-		unsigned int FPositionVBO;
-		unsigned int FUVVBO;
-		BoundingBox FBBox;
-	};
-}
+private:
+    unsigned int FEBO;
+    unsigned int FPositionVBO;
+    unsigned int FUVVBO;
+    BoundingBox FBBox;
+};
+} // namespace Global

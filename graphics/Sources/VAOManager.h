@@ -13,30 +13,30 @@
 
 namespace Global
 {
-	class VAO;
+class VAO;
 
-	class VAOManager : public Singleton<VAOManager>
-	{
-	public:
-		// Reports an existing instance, which the new one replaces.
-		static void CreateInstance()
-		{
-			ASSERT_ERROR(FInstance == nullptr);
-			FInstance = new (__FILE__, __LINE__) VAOManager();
-		}
+class VAOManager : public Singleton<VAOManager>
+{
+public:
+    // Reports an existing instance, which the new one replaces.
+    static void CreateInstance()
+    {
+        ASSERT_ERROR(FInstance == nullptr);
+        FInstance = new (__FILE__, __LINE__) VAOManager();
+    }
 
-		VAOManager();
-		// Reports objects still registered; deletes none.
-		virtual ~VAOManager();
+    VAOManager();
+    // Reports objects still registered; deletes none.
+    virtual ~VAOManager();
 
-		void AddVAO(VAO* parVAO);
-		// Keeps the order of the other entries.
-		void RemoveVAO(VAO* parVAO);
-		// InitVAO on every registered object, in registration order; called
-		// once the new window's context is current.
-		void InitAll();
+    void AddVAO(VAO* parVAO);
+    // Keeps the order of the other entries.
+    void RemoveVAO(VAO* parVAO);
+    // InitVAO on every registered object, in registration order; called
+    // once the new window's context is current.
+    void InitAll();
 
-	private:
-		std::vector<safeptr<VAO>> FVAOList;
-	};
-}
+private:
+    std::vector<safeptr<VAO>> FVAOList;
+};
+} // namespace Global

@@ -9,30 +9,30 @@
 
 namespace Global
 {
-  namespace
-  {
+namespace
+{
     void CheckRenderThread()
     {
-      if (ASSERT_FATAL(ThreadManager::HasInstance()))
-        ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
+        if (ASSERT_FATAL(ThreadManager::HasInstance()))
+            ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
     }
-  }
+} // namespace
 
-  WindowManager::WindowManager()
+WindowManager::WindowManager()
     : FWindow(nullptr)
-  {
+{
     InputHandler::CreateInstance();
-  }
+}
 
-  WindowManager::~WindowManager()
-  {
+WindowManager::~WindowManager()
+{
     ASSERT_ERROR(FCursorMap.empty());
     ASSERT_ERROR(FWindow == nullptr);
     Singleton<InputHandler>::DeleteInstance();
-  }
+}
 
-  void WindowManager::InitWindow(WindowProperties const& parProperties)
-  {
+void WindowManager::InitWindow(WindowProperties const& parProperties)
+{
     CheckRenderThread();
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -57,27 +57,27 @@ namespace Global
     properties.fullscreen = parProperties.fullscreen;
     if (parProperties.fullscreen)
     {
-      glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-      properties.width = static_cast<unsigned int>(modeWidth);
-      properties.height = static_cast<unsigned int>(modeHeight);
+        glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+        properties.width = static_cast<unsigned int>(modeWidth);
+        properties.height = static_cast<unsigned int>(modeHeight);
     }
     else
     {
-      glfwWindowHint(GLFW_DECORATED, GLFW_TRUE);
-      properties.width = parProperties.width;
-      properties.height = parProperties.height;
+        glfwWindowHint(GLFW_DECORATED, GLFW_TRUE);
+        properties.width = parProperties.width;
+        properties.height = parProperties.height;
     }
     GLFWwindow* const newWindow =
-      glfwCreateWindow(static_cast<int>(properties.width), static_cast<int>(properties.height),
-                       properties.title.c_str(), nullptr, FWindow);
+        glfwCreateWindow(static_cast<int>(properties.width), static_cast<int>(properties.height),
+                         properties.title.c_str(), nullptr, FWindow);
 
     // The old window (or none) stays, and the render loop's close check
     // ends the program if there is none.
     if (!ASSERT_FATAL(newWindow != nullptr))
-      return;
+        return;
 
     if (FWindow != nullptr)
-      DestroyWindow();
+        DestroyWindow();
     FWindow = newWindow;
     FProperties = properties;
 
@@ -88,13 +88,13 @@ namespace Global
     ASSERT_ERROR(height == static_cast<signed>(FProperties.height));
     if (mode != nullptr)
     {
-      ASSERT_ERROR(mode->width >= static_cast<signed>(parProperties.width));
-      ASSERT_ERROR(mode->height >= static_cast<signed>(parProperties.height));
+        ASSERT_ERROR(mode->width >= static_cast<signed>(parProperties.width));
+        ASSERT_ERROR(mode->height >= static_cast<signed>(parProperties.height));
     }
 
     if (!parProperties.fullscreen)
-      glfwSetWindowPos(FWindow, (modeWidth - static_cast<signed>(parProperties.width)) / 2,
-                       (modeHeight - static_cast<signed>(parProperties.height)) / 2);
+        glfwSetWindowPos(FWindow, (modeWidth - static_cast<signed>(parProperties.width)) / 2,
+                         (modeHeight - static_cast<signed>(parProperties.height)) / 2);
 
     glfwMakeContextCurrent(FWindow);
     glEnable(GL_BLEND);
@@ -103,79 +103,79 @@ namespace Global
 
     // Vertex array objects are not shared between contexts.
     if (VAOManager::HasInstance())
-      VAOManager::GetInstance()->InitAll();
+        VAOManager::GetInstance()->InitAll();
 
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->AttachWindow(this);
-  }
+        InputHandler::GetInstance()->AttachWindow(this);
+}
 
-  void WindowManager::DestroyWindow()
-  {
+void WindowManager::DestroyWindow()
+{
     if (!ASSERT_FATAL(FWindow != nullptr))
-      return;
+        return;
     if (InputHandler::HasInstance())
-      InputHandler::GetInstance()->DetachWindow();
+        InputHandler::GetInstance()->DetachWindow();
     glfwDestroyWindow(FWindow);
     FWindow = nullptr;
-  }
+}
 
-  void WindowManager::LoadCursor(int parShape)
-  {
+void WindowManager::LoadCursor(int parShape)
+{
     ASSERT_FATAL(FCursorMap.find(parShape) == FCursorMap.end());
     GLFWcursor* const cursor = glfwCreateStandardCursor(parShape);
     ASSERT_FATAL(cursor != nullptr);
     auto const previous = FCursorMap.find(parShape);
     if (previous != FCursorMap.end() && previous->second != nullptr)
-      glfwDestroyCursor(previous->second); // keeps a second load from leaking the first
+        glfwDestroyCursor(previous->second); // keeps a second load from leaking the first
     FCursorMap[parShape] = cursor;
-  }
+}
 
-  void WindowManager::UnloadCursor(int parShape)
-  {
+void WindowManager::UnloadCursor(int parShape)
+{
     auto const it = FCursorMap.find(parShape);
     if (!ASSERT_FATAL(it != FCursorMap.end()))
-      return;
+        return;
     if (it->second != nullptr)
-      glfwDestroyCursor(it->second);
+        glfwDestroyCursor(it->second);
     FCursorMap.erase(it);
-  }
+}
 
-  void WindowManager::SetCursor(int parShape)
-  {
+void WindowManager::SetCursor(int parShape)
+{
     auto const it = FCursorMap.find(parShape);
     ASSERT_FATAL(FCursorMap.find(parShape) != FCursorMap.end());
     if (FWindow != nullptr)
-      glfwSetCursor(FWindow, it != FCursorMap.end() ? it->second : nullptr);
-  }
+        glfwSetCursor(FWindow, it != FCursorMap.end() ? it->second : nullptr);
+}
 
-  void WindowManager::ResetCursor()
-  {
+void WindowManager::ResetCursor()
+{
     if (FWindow != nullptr)
-      glfwSetCursor(FWindow, nullptr);
-  }
+        glfwSetCursor(FWindow, nullptr);
+}
 
-  void WindowManager::ShowCursor()
-  {
+void WindowManager::ShowCursor()
+{
     if (FWindow != nullptr)
-      glfwSetInputMode(FWindow, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-  }
+        glfwSetInputMode(FWindow, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
 
-  void WindowManager::HideCursor()
-  {
+void WindowManager::HideCursor()
+{
     if (FWindow != nullptr)
-      glfwSetInputMode(FWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
-  }
+        glfwSetInputMode(FWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+}
 
-  void WindowManager::SetBBoxForCursorPos(BoundingBox const& box)
-  {
+void WindowManager::SetBBoxForCursorPos(BoundingBox const& box)
+{
     FCursorBBox = box;
-  }
+}
 
-  float2 WindowManager::GetCursorPosition() const
-  {
+float2 WindowManager::GetCursorPosition() const
+{
     // Without a window there is no content area to map from.
     if (FWindow == nullptr || FProperties.width == 0 || FProperties.height == 0)
-      return FCursorBBox.GetPosition();
+        return FCursorBBox.GetPosition();
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(FWindow, &x, &y);
@@ -184,29 +184,29 @@ namespace Global
     float2 const& position = FCursorBBox.GetPosition();
     float2 const& size = FCursorBBox.GetSize();
     return float2(u * size.x() + position.x(), v * size.y() + position.y());
-  }
+}
 
-  bool WindowManager::IsPositionInsideWindow(float2 const& position) const
-  {
+bool WindowManager::IsPositionInsideWindow(float2 const& position) const
+{
     return FCursorBBox.IsPositionInBox(position);
-  }
+}
 
-  GLFWwindow* WindowManager::GetWindow() const
-  {
+GLFWwindow* WindowManager::GetWindow() const
+{
     ASSERT_FATAL(FWindow != nullptr);
     return FWindow;
-  }
+}
 
-  WindowProperties const& WindowManager::GetProperties() const
-  {
+WindowProperties const& WindowManager::GetProperties() const
+{
     ASSERT_ERROR(FWindow != nullptr);
     return FProperties;
-  }
-
-  bool WindowManager::ShouldClose() const
-  {
-    if (!ASSERT_FATAL(FWindow != nullptr))
-      return true;
-    return glfwWindowShouldClose(FWindow) != 0;
-  }
 }
+
+bool WindowManager::ShouldClose() const
+{
+    if (!ASSERT_FATAL(FWindow != nullptr))
+        return true;
+    return glfwWindowShouldClose(FWindow) != 0;
+}
+} // namespace Global

@@ -16,17 +16,17 @@ struct GLFWcursor;
 
 namespace Global
 {
-  struct WindowProperties
-  {
+struct WindowProperties
+{
     std::string title;
     unsigned int width = 0;  // screen coordinates
     unsigned int height = 0; // screen coordinates
     bool fullscreen = false; // borderless window of the primary monitor's size
-  };
+};
 
-  class WindowManager : public virtual SmartPointer
-  {
-  public:
+class WindowManager : public virtual SmartPointer
+{
+public:
     WindowManager();
     ~WindowManager();
 
@@ -55,10 +55,10 @@ namespace Global
     // no window, so that the render loop ends instead of drawing nowhere.
     bool ShouldClose() const;
 
-  private:
+private:
     GLFWwindow* FWindow;
     WindowProperties FProperties;
     BoundingBox FCursorBBox;
     std::unordered_map<int, GLFWcursor*> FCursorMap;
-  };
-}
+};
+} // namespace Global

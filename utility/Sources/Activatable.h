@@ -15,19 +15,11 @@ public:
     {
     }
 
-    virtual ~Activatable()
-    {
-    }
+    virtual ~Activatable() {}
 
-    void Activate()
-    {
-        FActivated = true;
-    }
+    void Activate() { FActivated = true; }
 
-    void Deactivate()
-    {
-        FActivated = false;
-    }
+    void Deactivate() { FActivated = false; }
 
 protected:
     bool FActivated; // true from construction

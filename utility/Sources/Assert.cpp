@@ -9,9 +9,7 @@ namespace Global
 {
 namespace
 {
-    void IgnoreTrap(int)
-    {
-    }
+    void IgnoreTrap(int) {}
 
     // Breaks into an attached debugger. A debugger stops on the trap before
     // the signal is delivered; a tracer that is not a debugger (strace, a CI

@@ -91,15 +91,14 @@ bool IsInDebugger();
 
 // The condition is stringized here, before any macro in it is expanded, so that
 // the report shows it as written.
-#define ASSERT_FATAL(parCondition, ...) \
-    CLAVINA_ASSERT_CHECK("Fatal", #parCondition, (parCondition) __VA_OPT__(, ) __VA_ARGS__)
-#define ASSERT_ERROR(parCondition, ...) \
-    CLAVINA_ASSERT_CHECK("Error", #parCondition, (parCondition) __VA_OPT__(, ) __VA_ARGS__)
-#define ASSERT_WARNING(parCondition, ...) \
-    CLAVINA_ASSERT_CHECK("Warning", #parCondition, (parCondition) __VA_OPT__(, ) __VA_ARGS__)
+#define ASSERT_FATAL(parCondition, ...)                                                                                \
+    CLAVINA_ASSERT_CHECK("Fatal", #parCondition, (parCondition)__VA_OPT__(, ) __VA_ARGS__)
+#define ASSERT_ERROR(parCondition, ...)                                                                                \
+    CLAVINA_ASSERT_CHECK("Error", #parCondition, (parCondition)__VA_OPT__(, ) __VA_ARGS__)
+#define ASSERT_WARNING(parCondition, ...)                                                                              \
+    CLAVINA_ASSERT_CHECK("Warning", #parCondition, (parCondition)__VA_OPT__(, ) __VA_ARGS__)
 
-#define CLAVINA_ASSERT_CHECK(parLevel, parText, parCondition, ...)                                   \
-    (static_cast<bool>(parCondition) ||                                                               \
-     (::Global::Assert::MyAssert(parLevel, parText, __FILE__, __LINE__,                               \
-                                 ::Global::Assert::AssertMsgToString(__VA_ARGS__)),                   \
-      false))
+#define CLAVINA_ASSERT_CHECK(parLevel, parText, parCondition, ...)                                                     \
+    (static_cast<bool>(parCondition) || (::Global::Assert::MyAssert(parLevel, parText, __FILE__, __LINE__,             \
+                                                                    ::Global::Assert::AssertMsgToString(__VA_ARGS__)), \
+                                         false))

@@ -9,9 +9,7 @@ namespace Global
 class IListener : public virtual SmartPointer
 {
 public:
-    virtual ~IListener()
-    {
-    }
+    virtual ~IListener() {}
 
     virtual void Call() = 0;
 };

@@ -20,21 +20,18 @@ class MyVector
     static_assert(size > 0, "a vector holds at least one component");
 
 public:
-    MyVector()
-    {
-    }
+    MyVector() {}
 
     // One value per component, in order.
     template <typename... Args>
-        requires(sizeof...(Args) == size && size > 1 && (std::is_convertible_v<Args const&, T> && ...))
-    MyVector(Args const&... parValues)
+    requires(sizeof...(Args) == size && size > 1 && (std::is_convertible_v<Args const&, T> && ...))
+        MyVector(Args const&... parValues)
         : FValues{static_cast<T>(parValues)...}
     {
     }
 
     // The four bytes of a packed colour, in order.
-    explicit MyVector(unsigned char const* parBytes)
-        requires(std::is_same_v<T, unsigned char> && size == 4)
+    explicit MyVector(unsigned char const* parBytes) requires(std::is_same_v<T, unsigned char>&& size == 4)
         : FValues{parBytes[0], parBytes[1], parBytes[2], parBytes[3]}
     {
     }
@@ -59,32 +56,15 @@ public:
         return FValues[parId];
     }
 
-    T& x()
-    {
-        return FValues[0];
-    }
+    T& x() { return FValues[0]; }
 
-    T const& x() const
-    {
-        return FValues[0];
-    }
+    T const& x() const { return FValues[0]; }
 
-    T& y()
-        requires(size >= 2)
-    {
-        return FValues[1];
-    }
+    T& y() requires(size >= 2) { return FValues[1]; }
 
-    T const& y() const
-        requires(size >= 2)
-    {
-        return FValues[1];
-    }
+    T const& y() const requires(size >= 2) { return FValues[1]; }
 
-    T const* data() const
-    {
-        return FValues;
-    }
+    T const* data() const { return FValues; }
 
     MyVector operator+(MyVector const& parOther) const
     {

@@ -24,15 +24,9 @@ class Singleton : public virtual SmartPointer
 {
 public:
     // The instance, or null when there is none.
-    static T* GetInstance()
-    {
-        return FInstance.Get();
-    }
+    static T* GetInstance() { return FInstance.Get(); }
 
-    static bool HasInstance()
-    {
-        return FInstance != nullptr;
-    }
+    static bool HasInstance() { return FInstance != nullptr; }
 
     // Untracks and deletes the instance; without one, reports and does nothing.
     static void DeleteInstance()
@@ -44,9 +38,7 @@ public:
 protected:
     Singleton() = default;
 
-    virtual ~Singleton()
-    {
-    }
+    virtual ~Singleton() {}
 
     // Null until CreateInstance, owner of the instance until DeleteInstance.
     // Constant-initialised: it is null before any static initialiser runs.

@@ -95,59 +95,33 @@ namespace Detail
     class PointerAccess
     {
     public:
-        T* Get() const
-        {
-            return FPointer;
-        }
+        T* Get() const { return FPointer; }
 
-        T* operator->()
-        {
-            return FPointer;
-        }
+        T* operator->() { return FPointer; }
 
-        T const* operator->() const
-        {
-            return FPointer;
-        }
+        T const* operator->() const { return FPointer; }
 
-        operator T*() const
-        {
-            return FPointer;
-        }
+        operator T*() const { return FPointer; }
 
-        bool operator==(T const* parPointer) const
-        {
-            return FPointer == parPointer;
-        }
+        bool operator==(T const* parPointer) const { return FPointer == parPointer; }
 
-        bool operator!=(T const* parPointer) const
-        {
-            return FPointer != parPointer;
-        }
+        bool operator!=(T const* parPointer) const { return FPointer != parPointer; }
 
         // An exact match for a plain T*, so that the comparison does not compete
         // with the built-in one through the conversion to T*.
-        bool operator==(std::remove_const_t<T>* parPointer) const
-            requires(!std::is_const_v<T>)
+        bool operator==(std::remove_const_t<T>* parPointer) const requires(!std::is_const_v<T>)
         {
             return FPointer == parPointer;
         }
 
-        bool operator!=(std::remove_const_t<T>* parPointer) const
-            requires(!std::is_const_v<T>)
+        bool operator!=(std::remove_const_t<T>* parPointer) const requires(!std::is_const_v<T>)
         {
             return FPointer != parPointer;
         }
 
-        bool operator==(std::nullptr_t) const
-        {
-            return FPointer == nullptr;
-        }
+        bool operator==(std::nullptr_t) const { return FPointer == nullptr; }
 
-        bool operator!=(std::nullptr_t) const
-        {
-            return FPointer != nullptr;
-        }
+        bool operator!=(std::nullptr_t) const { return FPointer != nullptr; }
 
     protected:
         constexpr explicit PointerAccess(T* parPointer) noexcept
@@ -228,7 +202,6 @@ private:
         Detail::DeleteCounted(FPointer);
         FPointer = nullptr;
     }
-
 };
 
 // The shared owner. The release that leaves the object without any plain
@@ -282,10 +255,7 @@ public:
         return *this;
     }
 
-    refptr& operator=(refptr const& parOther)
-    {
-        return *this = parOther.Get();
-    }
+    refptr& operator=(refptr const& parOther) { return *this = parOther.Get(); }
 
 private:
     void Release()
@@ -294,7 +264,6 @@ private:
             Detail::DeleteCounted(FPointer);
         FPointer = nullptr;
     }
-
 };
 
 // The observer: counts itself on the object and never deletes it. Set it to
@@ -348,10 +317,7 @@ public:
 
     // Counts like operator=(T*), so that containers of observers may move
     // their elements around.
-    safeptr& operator=(safeptr const& parOther)
-    {
-        return *this = parOther.Get();
-    }
+    safeptr& operator=(safeptr const& parOther) { return *this = parOther.Get(); }
 
 private:
     void Release()
@@ -359,6 +325,5 @@ private:
         Detail::Counted(FPointer)->RemoveSafeRef();
         FPointer = nullptr;
     }
-
 };
 } // namespace Global

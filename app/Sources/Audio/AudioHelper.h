@@ -14,20 +14,20 @@ namespace AudioHelper
     // caller releases Data with TrackedDeleteArray.
     struct WavDatas
     {
-        char ChunkID[5];         // "RIFF"
+        char ChunkID[5]; // "RIFF"
         uint32_t ChunkSize;
-        char Format[5];          // "WAVE"
-        char Subchunk1ID[5];     // "fmt "
+        char Format[5];      // "WAVE"
+        char Subchunk1ID[5]; // "fmt "
         uint32_t Subchunk1Size;
-        uint16_t AudioFormat;    // 1: integer PCM
+        uint16_t AudioFormat; // 1: integer PCM
         uint16_t NumChannels;
-        uint32_t SampleRate;     // frames per second
+        uint32_t SampleRate; // frames per second
         uint32_t ByteRate;
         uint16_t BlockAlign;
         uint16_t BitsPerSample;
-        char SubChunk2ID[5];     // "data"
-        uint32_t SubChunk2Size;  // bytes of PCM data
-        unsigned char* Data;     // SubChunk2Size bytes, tracked array allocation
+        char SubChunk2ID[5];    // "data"
+        uint32_t SubChunk2Size; // bytes of PCM data
+        unsigned char* Data;    // SubChunk2Size bytes, tracked array allocation
     };
 
     // Reads parPath into parDatas. Returns 0 when the file was read, 1 when it

@@ -30,8 +30,8 @@ public:
 
 private:
     int FNbSources;
-    uint32_t* FSources;                         // FNbSources names, in creation order
-    std::stack<uint32_t> FAvailableSources;     // free sources, next one on top
-    std::unordered_set<uint32_t> FBusySources;  // sources lent out
+    uint32_t* FSources;                        // FNbSources names, in creation order
+    std::stack<uint32_t> FAvailableSources;    // free sources, next one on top
+    std::unordered_set<uint32_t> FBusySources; // sources lent out
 };
 } // namespace Global

@@ -37,8 +37,7 @@ namespace
 
 PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController,
                                                                    PianoAction::Type parAction, uint8_t parNoteId,
-                                                                   float parVolume,
-                                                                   Music::NoteLabel::Type parNoteLabel)
+                                                                   float parVolume, Music::NoteLabel::Type parNoteLabel)
     : FPianoController(parPianoController)
     , FAction(parAction)
     , FNoteId(parNoteId)
@@ -176,8 +175,8 @@ void Clavina::PlayNote(uint8_t parNoteId, float parVolume, Music::NoteLabel::Typ
     }
 
     if (FPianoController != nullptr)
-        new (__FILE__, __LINE__)
-            PianoSynchronisationItemToRender(FPianoController, PianoAction::PlayNote, parNoteId, parVolume, parNoteLabel);
+        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(FPianoController, PianoAction::PlayNote, parNoteId,
+                                                                  parVolume, parNoteLabel);
 }
 
 void Clavina::StopNote(uint8_t parNoteId)
@@ -187,8 +186,8 @@ void Clavina::StopNote(uint8_t parNoteId)
         return;
 
     if (FPianoController != nullptr)
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(
-            FPianoController, PianoAction::StopNote, parNoteId, 0.f, static_cast<Music::NoteLabel::Type>(0));
+        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(FPianoController, PianoAction::StopNote, parNoteId,
+                                                                  0.f, static_cast<Music::NoteLabel::Type>(0));
 
     // No OpenAL call: the note sounds on until the fade tick deals with it.
     auto const held = FHeldNotes.find(parNoteId);

@@ -97,11 +97,11 @@ private:
     uint32_t FBuffers[NbKeys];
     // FMutex guards the three containers below: each busy source of the pool
     // is in exactly one of them.
-    std::unordered_map<uint8_t, uint32_t> FHeldNotes;  // note id -> its source
-    std::unordered_set<uint32_t> FSustainedSources;    // released, ringing under the pedal
-    std::unordered_set<uint32_t> FFadingSources;       // released, gain lowered by each pass
+    std::unordered_map<uint8_t, uint32_t> FHeldNotes; // note id -> its source
+    std::unordered_set<uint32_t> FSustainedSources;   // released, ringing under the pedal
+    std::unordered_set<uint32_t> FFadingSources;      // released, gain lowered by each pass
     bool FSustain;
-    uint32_t FFadeClock;  // microseconds of update steps since the last fade pass
+    uint32_t FFadeClock; // microseconds of update steps since the last fade pass
     std::mutex FMutex;
     safeptr<UI::UIPianoController> FPianoController;
 };

@@ -17,14 +17,14 @@ char const* GetErrorFromEnum(int parError);
 // Reads and clears the OpenAL error state and reports any error. Runs only
 // while a context is current: without one there is no error state to read
 // (OpenAL Soft then answers AL_INVALID_OPERATION to every query).
-#define AL_CHECK_ERROR()                                                                          \
-    do                                                                                            \
-    {                                                                                             \
-        if (alcGetCurrentContext() != nullptr)                                                    \
-        {                                                                                         \
-            ALenum const error = alGetError();                                                    \
-            ASSERT_ERROR(error == AL_NO_ERROR || error == -1, error, ": ", ::Global::GetErrorFromEnum(error)); \
-        }                                                                                         \
+#define AL_CHECK_ERROR()                                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (alcGetCurrentContext() != nullptr)                                                                         \
+        {                                                                                                              \
+            ALenum const error = alGetError();                                                                         \
+            ASSERT_ERROR(error == AL_NO_ERROR || error == -1, error, ": ", ::Global::GetErrorFromEnum(error));         \
+        }                                                                                                              \
     } while (false)
 
 // Opens the default output device and makes a context on it current.

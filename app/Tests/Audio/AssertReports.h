@@ -15,7 +15,7 @@ struct Report
 {
     std::string level;
     std::string condition;
-    std::string message;  // empty when the report has none
+    std::string message; // empty when the report has none
 
     bool operator==(Report const&) const = default;
 };

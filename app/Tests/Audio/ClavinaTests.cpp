@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include <unistd.h>  // for getpid
+#include <unistd.h> // for getpid
 
 using namespace Global;
 using AudioTest::ClavinaTest;
@@ -192,7 +192,7 @@ TEST_F(PianoTest, PedalKeepsReleasedNotesRingingUntilItIsLifted)
     FClavina->StopNote(60);
     ALuint const ended = Play(61);
     FClavina->StopNote(61);
-    alSourceStop(ended);  // its sample has played to the end
+    alSourceStop(ended); // its sample has played to the end
     RunToPass(3);
     // Pressing the pedal does not stop a fade.
     EXPECT_FLOAT_EQ(Gain(fading), 1.f / 3.375f);
@@ -207,8 +207,9 @@ TEST_F(PianoTest, PedalKeepsReleasedNotesRingingUntilItIsLifted)
     RunToPass(4);
     EXPECT_FLOAT_EQ(Gain(sustained), 0.5f / 1.5f);
     EXPECT_FLOAT_EQ(Gain(ended), 1.f / 1.5f);
-    EXPECT_EQ(DrainNotices(), (std::vector<std::string>{"play 10 1 1", "stop 10", "sustain 1", "play 60 0.5 1", "stop 60", "play 61 1 1",
-                                                        "stop 61", "play 62 1 1", "stop 62", "sustain 0"}));
+    EXPECT_EQ(DrainNotices(),
+              (std::vector<std::string>{"play 10 1 1", "stop 10", "sustain 1", "play 60 0.5 1", "stop 60",
+                                        "play 61 1 1", "stop 61", "play 62 1 1", "stop 62", "sustain 0"}));
 }
 
 TEST_F(PianoTest, OnlyAPedalChangeIsNotified)
@@ -323,8 +324,8 @@ TEST_F(ClavinaTest, NoticesRunByTheirActionAndReportMisuse)
     UI::UIPianoController* const panel = FPanel.Get();
     std::vector<Report> reports = ReportsOf([&] {
         new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, 9, 0.75f, Melody);
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::StopNote, 9, 0.f,
-                                                                  Music::NoteLabel::Default);
+        new (__FILE__, __LINE__)
+            PianoSynchronisationItemToRender(panel, PianoAction::StopNote, 9, 0.f, Music::NoteLabel::Default);
         new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::Sustain, true);
     });
     EXPECT_TRUE(reports.empty()) << reports.front();
@@ -375,8 +376,7 @@ protected:
     }
 
     // Replaces a sample with a canonical file of parDataBytes zero bytes.
-    void WriteWav(char const* parName, uint16_t parBits, uint16_t parChannels, uint32_t parRate,
-                  uint32_t parDataBytes)
+    void WriteWav(char const* parName, uint16_t parBits, uint16_t parChannels, uint32_t parRate, uint32_t parDataBytes)
     {
         std::filesystem::path const path = FFolder / "Sounds" / parName;
         std::filesystem::remove(path);
@@ -409,7 +409,7 @@ protected:
 
 TEST_F(DamagedSamplesTest, MissingSampleSilencesOnlyItsKey)
 {
-    std::filesystem::remove(FFolder / "Sounds" / "C#4.wav");  // key 28
+    std::filesystem::remove(FFolder / "Sounds" / "C#4.wav"); // key 28
     std::string const path = FFolder.string() + "/Sounds/C#4.wav";
     ::testing::internal::CaptureStdout();
     std::vector<Report> reports = ReportsOf([&] { MakeClavina("Sounds"); });
@@ -442,7 +442,7 @@ TEST_F(DamagedSamplesTest, SampleOfAnotherFormatIsNotUploaded)
 TEST_F(DamagedSamplesTest, DataEndingInsideAFrameUploadsItsWholeFrames)
 {
     // Six bytes of 16-bit stereo: one frame and a half.
-    WriteWav("C2.wav", 16, 2, 44100, 6);  // key 3
+    WriteWav("C2.wav", 16, 2, 44100, 6); // key 3
     std::vector<Report> reports = ReportsOf([&] {
         MakeClavina("Sounds");
         FClavina->PlayNote(3, 1.f, Melody);

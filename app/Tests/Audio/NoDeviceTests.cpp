@@ -34,7 +34,8 @@ TEST(NoAudioDevice, RunsSilentlyWithOneReportAndOneMessage)
     EXPECT_TRUE(reports.empty()) << reports.front();
 
     reports = ReportsOf([&] { manager->Stop(); });
-    EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
     TrackedDelete(manager);
 }
 } // namespace

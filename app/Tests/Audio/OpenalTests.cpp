@@ -24,15 +24,9 @@ TEST(OpenalErrorNames, NamesEveryOpenalErrorAndNothingElse)
         char const* name;
     };
     Case const cases[] = {
-        {0, "AL_NO_ERROR"},
-        {40961, "AL_INVALID_NAME"},
-        {40962, "AL_INVALID_ENUM"},
-        {40963, "AL_INVALID_VALUE"},
-        {40964, "AL_INVALID_OPERATION"},
-        {40965, "AL_OUT_OF_MEMORY"},
-        {1, "Invalid Error."},
-        {-1, "Invalid Error."},
-        {40966, "Invalid Error."},
+        {0, "AL_NO_ERROR"},          {40961, "AL_INVALID_NAME"},      {40962, "AL_INVALID_ENUM"},
+        {40963, "AL_INVALID_VALUE"}, {40964, "AL_INVALID_OPERATION"}, {40965, "AL_OUT_OF_MEMORY"},
+        {1, "Invalid Error."},       {-1, "Invalid Error."},          {40966, "Invalid Error."},
     };
     for (Case const& c : cases)
         EXPECT_STREQ(GetErrorFromEnum(c.code), c.name) << c.code;
@@ -59,7 +53,8 @@ TEST(OpenalManager, OpensTheDevicePlacesTheListenerAndClosesCleanly)
 
     // Stopping again: both handles are gone.
     reports = ReportsOf([&] { manager->Stop(); });
-    EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
     reports = ReportsOf([&] { TrackedDelete(manager); });
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
@@ -69,7 +64,8 @@ TEST(OpenalManager, DestroyedWhileOpenReportsBothHandles)
     OpenalManager* manager = new (__FILE__, __LINE__) OpenalManager();
     manager->Init();
     std::vector<Report> reports = ReportsOf([&] { TrackedDelete(manager); });
-    EXPECT_EQ(reports, (std::vector<Report>{{"Error", "FDevice == nullptr", ""}, {"Error", "FContext == nullptr", ""}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{"Error", "FDevice == nullptr", ""}, {"Error", "FContext == nullptr", ""}}));
 
     // The destructor closed nothing: the context is still current.
     ALCcontext* context = alcGetCurrentContext();
@@ -104,7 +100,8 @@ TEST_F(OpenalTest, ErrorCheckReportsAnOpenalErrorWithItsName)
     ALuint const notASource = 123456;
     alSourcef(notASource, AL_GAIN, 1.f);
     std::vector<Report> reports = ReportsOf([] { AL_CHECK_ERROR(); });
-    EXPECT_EQ(reports, (std::vector<Report>{{"Error", "error == AL_NO_ERROR || error == -1", "40961: AL_INVALID_NAME"}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{"Error", "error == AL_NO_ERROR || error == -1", "40961: AL_INVALID_NAME"}}));
     // Reading the error cleared it.
     reports = ReportsOf([] { AL_CHECK_ERROR(); });
     EXPECT_TRUE(reports.empty());

@@ -62,7 +62,8 @@ public:
         : FWindowed(parLength)
     {
         for (size_t n = 0; n < parLength; ++n)
-            FWindowed[n] = parSignal[parStart + n] * (0.5 - 0.5 * std::cos(2. * std::numbers::pi * n / (parLength - 1)));
+            FWindowed[n] =
+                parSignal[parStart + n] * (0.5 - 0.5 * std::cos(2. * std::numbers::pi * n / (parLength - 1)));
     }
 
     double Magnitude(double parFrequency) const

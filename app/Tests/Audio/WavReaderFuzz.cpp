@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include <unistd.h>  // for getpid
+#include <unistd.h> // for getpid
 
 namespace
 {

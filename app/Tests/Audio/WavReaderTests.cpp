@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // for getpid
+#include <unistd.h> // for getpid
 
 using namespace Global;
 namespace fs = std::filesystem;
@@ -92,9 +92,8 @@ class WavReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FFolder = fs::temp_directory_path() /
-                  ("clavina_wav_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FFolder = fs::temp_directory_path() / ("clavina_wav_" + std::to_string(getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(FFolder);
     }
     void TearDown() override { fs::remove_all(FFolder); }
@@ -187,7 +186,7 @@ TEST_F(WavReaderTest, EmptyDataAndTrailingBytesAreAccepted)
     Bytes withTrailer = CanonicalWav(Bytes{1, 2, 3, 4});
     withTrailer.insert(withTrailer.end(), {'L', 'I', 'S', 'T', 9, 9});
     Bytes floatFormat = CanonicalWav(Bytes{1, 2, 3, 4});
-    floatFormat[20] = 3;  // not refused by the reader: only identifiers are tested
+    floatFormat[20] = 3; // not refused by the reader: only identifiers are tested
     Case const cases[] = {
         {"exactly 44 bytes", CanonicalWav({}), 0},
         {"bytes after the data", withTrailer, 4},
@@ -202,7 +201,8 @@ TEST_F(WavReaderTest, EmptyDataAndTrailingBytesAreAccepted)
         ASSERT_EQ(Load(path, datas), 0) << FOutput;
         EXPECT_EQ(datas.SubChunk2Size, c.dataSize);
         EXPECT_NE(datas.Data, nullptr);
-        EXPECT_EQ(Bytes(datas.Data, datas.Data + datas.SubChunk2Size), Bytes(c.file.begin() + 44, c.file.begin() + 44 + c.dataSize));
+        EXPECT_EQ(Bytes(datas.Data, datas.Data + datas.SubChunk2Size),
+                  Bytes(c.file.begin() + 44, c.file.begin() + 44 + c.dataSize));
         TrackedDeleteArray(datas.Data);
     }
 }

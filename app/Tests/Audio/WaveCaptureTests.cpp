@@ -14,7 +14,7 @@
 #include <numbers>
 #include <thread>
 
-#include <unistd.h>  // for getpid
+#include <unistd.h> // for getpid
 
 using namespace Global;
 using AudioTest::ClavinaTest;
@@ -43,7 +43,7 @@ std::vector<double> ReadRecording(std::filesystem::path const& parPath)
         {
             channels = bytes[at + 10];
             EXPECT_EQ(u32(at + 12), Rate);
-            EXPECT_EQ(bytes[at + 22], 16);  // bits per sample
+            EXPECT_EQ(bytes[at + 22], 16); // bits per sample
         }
         else if (id == "data" && channels > 0)
         {
@@ -139,7 +139,8 @@ protected:
     void RunSteps(double parSeconds)
     {
         Clock::time_point next = Clock::now();
-        Clock::time_point const end = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
+        Clock::time_point const end =
+            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
         while (next < end)
         {
             FClavina->Update();
@@ -178,9 +179,9 @@ TEST_F(WaveCaptureTest, PlayedReleasedAndSustainedNotesSoundAsTheyShould)
 
     FClavina->CleanUp();
     FClavina = nullptr;
-    FOpenal->Stop();  // closes the recording
+    FOpenal->Stop(); // closes the recording
     std::vector<double> const mix = ReadRecording(FRecording);
-    FOpenal->Init();  // for the fixture's tear-down (a new, empty recording)
+    FOpenal->Init(); // for the fixture's tear-down (a new, empty recording)
     ASSERT_GT(mix.size(), size_t((end - 0.3) * Rate)) << "recording too short";
 
     // The device records from its opening, before the samples were loaded:

@@ -8,19 +8,19 @@
 
 namespace MusicTest
 {
-	struct DumpCase
-	{
-		std::wstring seedText;
-		int algorithm;      // 0 Random, 1 PatternRepeat
-		int minorVariants;  // how many times Minor runs after the composition
-	};
+struct DumpCase
+{
+    std::wstring seedText;
+    int algorithm;     // 0 Random, 1 PatternRepeat
+    int minorVariants; // how many times Minor runs after the composition
+};
 
-	// The table of pieces that the checked-in dump holds.
-	std::vector<DumpCase> GoldenCases();
+// The table of pieces that the checked-in dump holds.
+std::vector<DumpCase> GoldenCases();
 
-	// The dump of one piece, its generation report included.
-	std::string DumpPiece(DumpCase const& parCase);
+// The dump of one piece, its generation report included.
+std::string DumpPiece(DumpCase const& parCase);
 
-	// The dump of every golden case, one after the other.
-	std::string DumpGoldenCases();
-}
+// The dump of every golden case, one after the other.
+std::string DumpGoldenCases();
+} // namespace MusicTest

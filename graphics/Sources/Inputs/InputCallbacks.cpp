@@ -9,143 +9,147 @@
 
 namespace Global
 {
-  // ---- GLFW callbacks -------------------------------------------------------
+// ---- GLFW callbacks -------------------------------------------------------
 
-  void KeyCallback(GLFWwindow*, int key, int, int action, int)
-  {
+void KeyCallback(GLFWwindow*, int key, int, int action, int)
+{
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->OnKeyCallback(key, action);
-  }
+        InputHandler::GetInstance()->OnKeyCallback(key, action);
+}
 
-  void CharacterCallback(GLFWwindow*, unsigned int codepoint, int)
-  {
+void CharacterCallback(GLFWwindow*, unsigned int codepoint, int)
+{
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->OnCharacterCallback(codepoint);
-  }
+        InputHandler::GetInstance()->OnCharacterCallback(codepoint);
+}
 
-  void MouseButtonCallback(GLFWwindow*, int button, int action, int)
-  {
+void MouseButtonCallback(GLFWwindow*, int button, int action, int)
+{
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->OnMouseButtonCallback(button, action);
-  }
+        InputHandler::GetInstance()->OnMouseButtonCallback(button, action);
+}
 
-  void CursorPositionCallback(GLFWwindow*, double x, double y)
-  {
+void CursorPositionCallback(GLFWwindow*, double x, double y)
+{
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->OnCursorPositionCallback(x, y);
-  }
+        InputHandler::GetInstance()->OnCursorPositionCallback(x, y);
+}
 
-  void ScrollCallback(GLFWwindow*, double xoffset, double yoffset)
-  {
+void ScrollCallback(GLFWwindow*, double xoffset, double yoffset)
+{
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-      InputHandler::GetInstance()->OnScrollCallback(xoffset, yoffset);
-  }
+        InputHandler::GetInstance()->OnScrollCallback(xoffset, yoffset);
+}
 
-  // ---- one-shot items -------------------------------------------------------
+// ---- one-shot items -------------------------------------------------------
 
-  KeyInputSynchronisationItem::KeyInputSynchronisationItem(int key, signed char action)
-    : FKey(key), FAction(action)
-  {
-  }
+KeyInputSynchronisationItem::KeyInputSynchronisationItem(int key, signed char action)
+    : FKey(key)
+    , FAction(action)
+{
+}
 
-  void KeyInputSynchronisationItem::VirtualExecute()
-  {
+void KeyInputSynchronisationItem::VirtualExecute()
+{
     if (ASSERT_FATAL(InputManager::HasInstance()))
-      InputManager::GetInstance()->OnKeyEvent(FKey, FAction);
-  }
+        InputManager::GetInstance()->OnKeyEvent(FKey, FAction);
+}
 
-  CharacterInputSynchronisationItem::CharacterInputSynchronisationItem(unsigned int codepoint)
+CharacterInputSynchronisationItem::CharacterInputSynchronisationItem(unsigned int codepoint)
     : FCodePoint(codepoint)
-  {
-  }
+{
+}
 
-  void CharacterInputSynchronisationItem::VirtualExecute()
-  {
+void CharacterInputSynchronisationItem::VirtualExecute()
+{
     if (ASSERT_FATAL(InputManager::HasInstance()))
-      InputManager::GetInstance()->CharacterEvent(FCodePoint);
-  }
+        InputManager::GetInstance()->CharacterEvent(FCodePoint);
+}
 
-  MouseButtonSynchronisationItem::MouseButtonSynchronisationItem(float2 const& position, int button,
-                                                                 signed char action)
-    : FPosition(position), FButton(button), FAction(action)
-  {
-  }
+MouseButtonSynchronisationItem::MouseButtonSynchronisationItem(float2 const& position, int button, signed char action)
+    : FPosition(position)
+    , FButton(button)
+    , FAction(action)
+{
+}
 
-  void MouseButtonSynchronisationItem::VirtualExecute()
-  {
+void MouseButtonSynchronisationItem::VirtualExecute()
+{
     if (ASSERT_FATAL(InputManager::HasInstance()))
-      InputManager::GetInstance()->MouseButtonEvent(FPosition, FButton, FAction);
-  }
+        InputManager::GetInstance()->MouseButtonEvent(FPosition, FButton, FAction);
+}
 
-  ScrollSynchronisationItem::ScrollSynchronisationItem(float2 const& position, float2 const& offset)
-    : FPosition(position), FOffset(offset)
-  {
-  }
+ScrollSynchronisationItem::ScrollSynchronisationItem(float2 const& position, float2 const& offset)
+    : FPosition(position)
+    , FOffset(offset)
+{
+}
 
-  void ScrollSynchronisationItem::VirtualExecute()
-  {
+void ScrollSynchronisationItem::VirtualExecute()
+{
     if (ASSERT_FATAL(InputManager::HasInstance()))
-      InputManager::GetInstance()->OnScrollEvent(FPosition, FOffset);
-  }
+        InputManager::GetInstance()->OnScrollEvent(FPosition, FOffset);
+}
 
-  // ---- cursor-move item -----------------------------------------------------
+// ---- cursor-move item -----------------------------------------------------
 
-  CursorMoveSynchronisationItem::CursorMoveSynchronisationItem(WindowManager const* window)
-    : FWindow(window), FLastCursorPos(0.f, 0.f)
-  {
+CursorMoveSynchronisationItem::CursorMoveSynchronisationItem(WindowManager const* window)
+    : FWindow(window)
+    , FLastCursorPos(0.f, 0.f)
+{
     GetCurrentCursorPos(FLastCursorPos);
-  }
+}
 
-  bool CursorMoveSynchronisationItem::GetCurrentCursorPos(float2& parout) const
-  {
+bool CursorMoveSynchronisationItem::GetCurrentCursorPos(float2& parout) const
+{
     if (!ASSERT_FATAL(FWindow != nullptr))
-      return false;
+        return false;
     parout = FWindow->GetCursorPosition();
     return true;
-  }
+}
 
-  void CursorMoveSynchronisationItem::SetWindow(WindowManager const* window)
-  {
+void CursorMoveSynchronisationItem::SetWindow(WindowManager const* window)
+{
     FWindow = window;
-  }
+}
 
-  void CursorMoveSynchronisationItem::VirtualExecute()
-  {
+void CursorMoveSynchronisationItem::VirtualExecute()
+{
     float2 current(0.f, 0.f);
     if (!GetCurrentCursorPos(current))
-      return;
+        return;
     if (!ASSERT_FATAL(InputManager::HasInstance()))
-      return;
+        return;
     InputManager::GetInstance()->CursorMoveEvent(FLastCursorPos, current);
     FLastCursorPos = current;
-  }
+}
 
-  // ---- input handler --------------------------------------------------------
+// ---- input handler --------------------------------------------------------
 
-  void InputHandler::CreateInstance()
-  {
+void InputHandler::CreateInstance()
+{
     ASSERT_ERROR(FInstance == nullptr);
     FInstance = TRACKED_NEW InputHandler();
-  }
+}
 
-  InputHandler::InputHandler() = default;
+InputHandler::InputHandler() = default;
 
-  InputHandler::~InputHandler()
-  {
+InputHandler::~InputHandler()
+{
     FCursorMoveItem = nullptr;
     FWindow = nullptr;
-  }
+}
 
-  void InputHandler::AttachWindow(WindowManager* parWindow)
-  {
+void InputHandler::AttachWindow(WindowManager* parWindow)
+{
     ASSERT_ERROR(FWindow == nullptr);
     if (!ASSERT_FATAL(parWindow != nullptr))
-      return;
+        return;
     FWindow = parWindow;
 
     GLFWwindow* const window = parWindow->GetWindow();
     if (window == nullptr)
-      return;
+        return;
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetCharModsCallback(window, CharacterCallback);
     glfwSetMouseButtonCallback(window, MouseButtonCallback);
@@ -153,59 +157,59 @@ namespace Global
     glfwSetScrollCallback(window, ScrollCallback);
 
     if (FCursorMoveItem == nullptr)
-      FCursorMoveItem = ISynchronisationItem::Post(TRACKED_NEW CursorMoveSynchronisationItem(parWindow));
+        FCursorMoveItem = ISynchronisationItem::Post(TRACKED_NEW CursorMoveSynchronisationItem(parWindow));
     else
-      FCursorMoveItem->SetWindow(parWindow);
-  }
+        FCursorMoveItem->SetWindow(parWindow);
+}
 
-  void InputHandler::DetachWindow()
-  {
+void InputHandler::DetachWindow()
+{
     if (!ASSERT_FATAL(FWindow != nullptr))
-      return;
+        return;
     if (FWindow->HasWindow())
     {
-      GLFWwindow* const window = FWindow->GetWindow();
-      glfwSetKeyCallback(window, nullptr);
-      glfwSetCharModsCallback(window, nullptr);
-      glfwSetMouseButtonCallback(window, nullptr);
-      glfwSetCursorPosCallback(window, nullptr);
-      glfwSetScrollCallback(window, nullptr);
+        GLFWwindow* const window = FWindow->GetWindow();
+        glfwSetKeyCallback(window, nullptr);
+        glfwSetCharModsCallback(window, nullptr);
+        glfwSetMouseButtonCallback(window, nullptr);
+        glfwSetCursorPosCallback(window, nullptr);
+        glfwSetScrollCallback(window, nullptr);
     }
 
     if (ASSERT_ERROR(FCursorMoveItem != nullptr))
-      FCursorMoveItem->SetWindow(nullptr);
+        FCursorMoveItem->SetWindow(nullptr);
     FWindow = nullptr;
-  }
-
-  void InputHandler::OnKeyCallback(int key, int action) const
-  {
-    ISynchronisationItem::Post(TRACKED_NEW KeyInputSynchronisationItem(key, static_cast<signed char>(action)));
-  }
-
-  void InputHandler::OnCharacterCallback(unsigned int codepoint) const
-  {
-    ISynchronisationItem::Post(TRACKED_NEW CharacterInputSynchronisationItem(codepoint));
-  }
-
-  void InputHandler::OnMouseButtonCallback(int button, int action) const
-  {
-    float2 position(0.f, 0.f);
-    if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
-      ISynchronisationItem::Post(
-        TRACKED_NEW MouseButtonSynchronisationItem(position, button, static_cast<signed char>(action)));
-  }
-
-  void InputHandler::OnCursorPositionCallback(double, double)
-  {
-    if (ASSERT_FATAL(FCursorMoveItem != nullptr))
-      FCursorMoveItem->OnCursorMove();
-  }
-
-  void InputHandler::OnScrollCallback(double xoffset, double yoffset) const
-  {
-    float2 position(0.f, 0.f);
-    if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
-      ISynchronisationItem::Post(TRACKED_NEW ScrollSynchronisationItem(
-        position, float2(static_cast<float>(xoffset), static_cast<float>(yoffset))));
-  }
 }
+
+void InputHandler::OnKeyCallback(int key, int action) const
+{
+    ISynchronisationItem::Post(TRACKED_NEW KeyInputSynchronisationItem(key, static_cast<signed char>(action)));
+}
+
+void InputHandler::OnCharacterCallback(unsigned int codepoint) const
+{
+    ISynchronisationItem::Post(TRACKED_NEW CharacterInputSynchronisationItem(codepoint));
+}
+
+void InputHandler::OnMouseButtonCallback(int button, int action) const
+{
+    float2 position(0.f, 0.f);
+    if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
+        ISynchronisationItem::Post(
+            TRACKED_NEW MouseButtonSynchronisationItem(position, button, static_cast<signed char>(action)));
+}
+
+void InputHandler::OnCursorPositionCallback(double, double)
+{
+    if (ASSERT_FATAL(FCursorMoveItem != nullptr))
+        FCursorMoveItem->OnCursorMove();
+}
+
+void InputHandler::OnScrollCallback(double xoffset, double yoffset) const
+{
+    float2 position(0.f, 0.f);
+    if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
+        ISynchronisationItem::Post(TRACKED_NEW ScrollSynchronisationItem(
+            position, float2(static_cast<float>(xoffset), static_cast<float>(yoffset))));
+}
+} // namespace Global

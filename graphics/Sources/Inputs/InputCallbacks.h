@@ -16,63 +16,63 @@ struct GLFWwindow;
 
 namespace Global
 {
-  class WindowManager;
+class WindowManager;
 
-  void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
-  void CharacterCallback(GLFWwindow* window, unsigned int codepoint, int mods);
-  void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
-  void CursorPositionCallback(GLFWwindow* window, double x, double y);
-  void ScrollCallback(GLFWwindow* window, double xoffset, double yoffset);
+void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+void CharacterCallback(GLFWwindow* window, unsigned int codepoint, int mods);
+void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+void CursorPositionCallback(GLFWwindow* window, double x, double y);
+void ScrollCallback(GLFWwindow* window, double xoffset, double yoffset);
 
-  class KeyInputSynchronisationItem : public ISynchronisationItemToRender
-  {
-  public:
+class KeyInputSynchronisationItem : public ISynchronisationItemToRender
+{
+public:
     KeyInputSynchronisationItem(int key, signed char action);
     void VirtualExecute() override;
 
-  private:
+private:
     int FKey;
     signed char FAction;
-  };
+};
 
-  class CharacterInputSynchronisationItem : public ISynchronisationItemToRender
-  {
-  public:
+class CharacterInputSynchronisationItem : public ISynchronisationItemToRender
+{
+public:
     explicit CharacterInputSynchronisationItem(unsigned int codepoint);
     void VirtualExecute() override;
 
-  private:
+private:
     unsigned int FCodePoint;
-  };
+};
 
-  class MouseButtonSynchronisationItem : public ISynchronisationItemToRender
-  {
-  public:
+class MouseButtonSynchronisationItem : public ISynchronisationItemToRender
+{
+public:
     MouseButtonSynchronisationItem(float2 const& position, int button, signed char action);
     void VirtualExecute() override;
 
-  private:
+private:
     float2 FPosition; // cursor-box coordinates, read when GLFW reported the click
     int FButton;
     signed char FAction;
-  };
+};
 
-  class ScrollSynchronisationItem : public ISynchronisationItemToRender
-  {
-  public:
+class ScrollSynchronisationItem : public ISynchronisationItemToRender
+{
+public:
     ScrollSynchronisationItem(float2 const& position, float2 const& offset);
     void VirtualExecute() override;
 
-  private:
+private:
     float2 FPosition;
     float2 FOffset;
-  };
+};
 
-  // Marked by every cursor callback; at the next pass it delivers one move
-  // from the last delivered position to the position read at the pass.
-  class CursorMoveSynchronisationItem : public APermanentSynchronisationItemToRender
-  {
-  public:
+// Marked by every cursor callback; at the next pass it delivers one move
+// from the last delivered position to the position read at the pass.
+class CursorMoveSynchronisationItem : public APermanentSynchronisationItemToRender
+{
+public:
     explicit CursorMoveSynchronisationItem(WindowManager const* window);
 
     // False (after a report) when no window is observed.
@@ -81,14 +81,14 @@ namespace Global
     void SetWindow(WindowManager const* window);
     void VirtualExecute() override;
 
-  private:
+private:
     safeptr<WindowManager const> FWindow;
     float2 FLastCursorPos;
-  };
+};
 
-  class InputHandler : public Singleton<InputHandler>
-  {
-  public:
+class InputHandler : public Singleton<InputHandler>
+{
+public:
     static void CreateInstance();
 
     InputHandler();
@@ -103,8 +103,8 @@ namespace Global
     void OnCursorPositionCallback(double x, double y);
     void OnScrollCallback(double xoffset, double yoffset) const;
 
-  private:
+private:
     safeptr<WindowManager const> FWindow;
     scopedptr<CursorMoveSynchronisationItem> FCursorMoveItem;
-  };
-}
+};
+} // namespace Global

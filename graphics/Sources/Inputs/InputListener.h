@@ -12,29 +12,29 @@
 
 namespace Global
 {
-  // One key dispatch; consumed stops the dispatch after the current layer.
-  struct KeyEvent
-  {
+// One key dispatch; consumed stops the dispatch after the current layer.
+struct KeyEvent
+{
     int key;
     signed char action; // 0 release, 1 press, 2 repeat
     bool consumed;
-  };
+};
 
-  // One wheel movement for one layer: position in UI units, GLFW offsets.
-  struct ScrollEvent
-  {
+// One wheel movement for one layer: position in UI units, GLFW offsets.
+struct ScrollEvent
+{
     float2 position;
     float2 offset;
     bool consumed;
-  };
+};
 
-  // Key bindings. A derived listener lists its bindings in
-  // VirtualRegisterInputs() with LinkInput(); the same override serves both
-  // registration and unregistration. Derived destructors must call
-  // UnRegisterInputsIFN() while their override is still in force.
-  class AKeyInputListener : public virtual SmartPointer, public virtual Activatable
-  {
-  public:
+// Key bindings. A derived listener lists its bindings in
+// VirtualRegisterInputs() with LinkInput(); the same override serves both
+// registration and unregistration. Derived destructors must call
+// UnRegisterInputsIFN() while their override is still in force.
+class AKeyInputListener : public virtual SmartPointer, public virtual Activatable
+{
+public:
     explicit AKeyInputListener(unsigned int parLayer);
     virtual ~AKeyInputListener();
 
@@ -47,24 +47,24 @@ namespace Global
     bool IsRegistered() const { return FIsRegistered; }
     unsigned int GetLayer() const { return FLayer; }
 
-  protected:
+protected:
     // Adds the binding while unregistered, removes it while registered.
     void LinkInput(int parKey, signed char parAction);
 
     virtual void VirtualRegisterInputs() = 0;
     virtual void VirtualOnKeyEvent(KeyEvent& parEvent) = 0;
 
-  private:
+private:
     unsigned int FLayer;
     bool FIsRegistered;
     bool FIsKeyInputEnabled;
-  };
+};
 
-  // Typed characters; there is one character listener at a time, chosen
-  // with EnableCharacterInput().
-  class ACharacterInputListener : public virtual SmartPointer, public virtual Activatable
-  {
-  public:
+// Typed characters; there is one character listener at a time, chosen
+// with EnableCharacterInput().
+class ACharacterInputListener : public virtual SmartPointer, public virtual Activatable
+{
+public:
     ACharacterInputListener() = default;
     virtual ~ACharacterInputListener() = default;
 
@@ -72,15 +72,15 @@ namespace Global
     void DisableCharacterInput();
     void OnCharacterInputEvent(unsigned int parCodePoint);
 
-  protected:
+protected:
     virtual void VirtualOnCharacterInputEvent(unsigned int parCodePoint) = 0;
-  };
+};
 
-  // The three list kinds: in their layer's list of the input manager from the
-  // end of the base constructor to the start of the base destructor.
-  class AMouseButtonListener : public virtual SmartPointer, public virtual Activatable
-  {
-  public:
+// The three list kinds: in their layer's list of the input manager from the
+// end of the base constructor to the start of the base destructor.
+class AMouseButtonListener : public virtual SmartPointer, public virtual Activatable
+{
+public:
     explicit AMouseButtonListener(unsigned int parLayer);
     virtual ~AMouseButtonListener();
 
@@ -88,17 +88,17 @@ namespace Global
     void EnableMouseButtonInput() { FIsMouseButtonInputEnabled = true; }
     void DisableMouseButtonInput() { FIsMouseButtonInputEnabled = false; }
 
-  protected:
+protected:
     virtual void VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction) = 0;
 
-  private:
+private:
     unsigned int FLayer;
     bool FIsMouseButtonInputEnabled;
-  };
+};
 
-  class ACursorMoveListener : public virtual SmartPointer, public virtual Activatable
-  {
-  public:
+class ACursorMoveListener : public virtual SmartPointer, public virtual Activatable
+{
+public:
     explicit ACursorMoveListener(unsigned int parLayer);
     virtual ~ACursorMoveListener();
 
@@ -106,17 +106,17 @@ namespace Global
     void EnableCursorMoveInput() { FIsCursorMoveInputEnabled = true; }
     void DisableCursorMoveInput() { FIsCursorMoveInputEnabled = false; }
 
-  protected:
+protected:
     virtual void VirtualOnCursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent) = 0;
 
-  private:
+private:
     unsigned int FLayer;
     bool FIsCursorMoveInputEnabled;
-  };
+};
 
-  class AScrollListener : public virtual SmartPointer, public virtual Activatable
-  {
-  public:
+class AScrollListener : public virtual SmartPointer, public virtual Activatable
+{
+public:
     explicit AScrollListener(unsigned int parLayer);
     virtual ~AScrollListener();
 
@@ -124,11 +124,11 @@ namespace Global
     void EnableScrollInput() { FIsScrollInputEnabled = true; }
     void DisableScrollInput() { FIsScrollInputEnabled = false; }
 
-  protected:
+protected:
     virtual void VirtualOnScrollEvent(ScrollEvent& parEvent) = 0;
 
-  private:
+private:
     unsigned int FLayer;
     bool FIsScrollInputEnabled;
-  };
-}
+};
+} // namespace Global

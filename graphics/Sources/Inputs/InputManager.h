@@ -23,9 +23,9 @@
 
 namespace Global
 {
-  class InputManager : public Singleton<InputManager>
-  {
-  public:
+class InputManager : public Singleton<InputManager>
+{
+public:
     static void CreateInstance();
 
     InputManager();
@@ -56,7 +56,7 @@ namespace Global
     bool HasKeyBinding(int parKey) const { return FKeyActions.find(parKey) != FKeyActions.end(); }
     ACharacterInputListener* GetCharacterInputListener() const { return FCharacterInputListener.Get(); }
 
-  private:
+private:
     template <typename T>
     using LayerLists = std::vector<std::vector<safeptr<T>>>;
     using KeyLayerSlots = std::vector<safeptr<AKeyInputListener>>;
@@ -96,10 +96,10 @@ namespace Global
     // Deferred changes made from inside a dispatch.
     struct PendingKeyBinding
     {
-      int key;
-      signed char action;
-      unsigned int layer;
-      safeptr<AKeyInputListener> listener;
+        int key;
+        signed char action;
+        unsigned int layer;
+        safeptr<AKeyInputListener> listener;
     };
     unsigned int FDispatchDepth;
     bool FHasMarkedRemovals;
@@ -110,5 +110,5 @@ namespace Global
     std::vector<safeptr<AScrollListener>> FPendingScrollListeners;
     std::vector<unsigned int> FPendingScrollLayers;
     std::vector<PendingKeyBinding> FPendingKeyBindings;
-  };
-}
+};
+} // namespace Global

@@ -16,22 +16,22 @@
 
 namespace Global
 {
-  // One opened face; the face is null when its file could not be opened.
-  class Font : public virtual SmartPointer
-  {
-  public:
+// One opened face; the face is null when its file could not be opened.
+class Font : public virtual SmartPointer
+{
+public:
     explicit Font(FT_Face parFace);
     ~Font();
 
     FT_Face GetFace() const { return FFace; }
 
-  private:
+private:
     FT_Face FFace;
-  };
+};
 
-  class FontManager : public Singleton<FontManager>
-  {
-  public:
+class FontManager : public Singleton<FontManager>
+{
+public:
     // Style bits for GetFont.
     static constexpr int Bold = 1;
     static constexpr int Italic = 2;
@@ -48,10 +48,10 @@ namespace Global
     Font* GetFont(char const* parName, int parStyle);
     FT_Stroker GetStroker() const { return FStroker; }
 
-  private:
+private:
     std::string FFontsPath;
     FT_Library FLibrary;
     FT_Stroker FStroker;
     std::unordered_map<std::string, scopedptr<Font>> FFontMap;
-  };
-}
+};
+} // namespace Global

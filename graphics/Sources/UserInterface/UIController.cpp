@@ -5,34 +5,34 @@
 
 namespace Global
 {
-  namespace UI
-  {
+namespace UI
+{
     UIController::UIController(UIManager* parUIManager)
-      : FUIManager(parUIManager)
+        : FUIManager(parUIManager)
     {
-      if (ASSERT_FATAL(FUIManager != nullptr))
-        FUIManager->AddController_AssertNotContained(this);
+        if (ASSERT_FATAL(FUIManager != nullptr))
+            FUIManager->AddController_AssertNotContained(this);
     }
 
     UIController::~UIController()
     {
-      if (FManagerGone)
-        return;
-      if (ASSERT_FATAL(FUIManager != nullptr))
-        FUIManager->RemoveController_AssertContained(this);
-      FUIManager = nullptr;
+        if (FManagerGone)
+            return;
+        if (ASSERT_FATAL(FUIManager != nullptr))
+            FUIManager->RemoveController_AssertContained(this);
+        FUIManager = nullptr;
     }
 
     void UIController::ForgetManager()
     {
-      FUIManager = nullptr;
-      FManagerGone = true;
+        FUIManager = nullptr;
+        FManagerGone = true;
     }
 
     void UIController::Update()
     {
-      if (FActivated)
-        VirtualUpdate();
+        if (FActivated)
+            VirtualUpdate();
     }
-  }
-}
+} // namespace UI
+} // namespace Global

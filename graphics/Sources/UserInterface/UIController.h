@@ -9,29 +9,29 @@
 
 namespace Global
 {
-  namespace UI
-  {
+namespace UI
+{
     class UIManager;
 
     class UIController : public virtual SmartPointer, public virtual Activatable
     {
     public:
-      explicit UIController(UIManager* parUIManager);
-      virtual ~UIController();
+        explicit UIController(UIManager* parUIManager);
+        virtual ~UIController();
 
-      // Runs VirtualUpdate while the controller is active.
-      void Update();
+        // Runs VirtualUpdate while the controller is active.
+        void Update();
 
     protected:
-      virtual void VirtualUpdate() = 0;
+        virtual void VirtualUpdate() = 0;
 
-      safeptr<UIManager> FUIManager;
+        safeptr<UIManager> FUIManager;
 
     private:
-      friend class UIManager;
-      // The manager died first (reported there): nothing left to leave.
-      void ForgetManager();
-      bool FManagerGone = false;
+        friend class UIManager;
+        // The manager died first (reported there): nothing left to leave.
+        void ForgetManager();
+        bool FManagerGone = false;
     };
-  }
-}
+} // namespace UI
+} // namespace Global

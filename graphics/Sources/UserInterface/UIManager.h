@@ -13,47 +13,47 @@
 
 namespace Global
 {
-  namespace UI
-  {
+namespace UI
+{
     class UIManager : public virtual SmartPointer
     {
     public:
-      UIManager();
-      ~UIManager();
+        UIManager();
+        ~UIManager();
 
-      void Init(unsigned int parBgLayers, unsigned int parFgLayers, BoundingBox const& box);
-      unsigned int GetNbLayers() const { return FBgLayers + FFgLayers; }
-      unsigned int GetBgLayers() const { return FBgLayers; }
-      unsigned int GetFgLayers() const { return FFgLayers; }
-      BoundingBox const& GetMainBox() const { return FMainBox; }
+        void Init(unsigned int parBgLayers, unsigned int parFgLayers, BoundingBox const& box);
+        unsigned int GetNbLayers() const { return FBgLayers + FFgLayers; }
+        unsigned int GetBgLayers() const { return FBgLayers; }
+        unsigned int GetFgLayers() const { return FFgLayers; }
+        BoundingBox const& GetMainBox() const { return FMainBox; }
 
-      void AddComponent(unsigned int parLayer, UIComponent* component);
-      void RemoveComponent(unsigned int parLayer, UIComponent* component);
+        void AddComponent(unsigned int parLayer, UIComponent* component);
+        void RemoveComponent(unsigned int parLayer, UIComponent* component);
 
-      void DrawBackground();
-      void DrawForeground();
-      void UpdateControllers();
-      // After a change of gPixelRatio: every component is placed again.
-      void InvalidateMainBoxes();
+        void DrawBackground();
+        void DrawForeground();
+        void UpdateControllers();
+        // After a change of gPixelRatio: every component is placed again.
+        void InvalidateMainBoxes();
 
-      // The hint manager is a controller the UI manager owns; it is deleted
-      // before the layers, since its hint box sits in one of them.
-      void SetHintManager(UIController* parHintManager);
-      void DeleteHintManager();
-      UIController* GetHintManager() const { return FHintManager.Get(); }
+        // The hint manager is a controller the UI manager owns; it is deleted
+        // before the layers, since its hint box sits in one of them.
+        void SetHintManager(UIController* parHintManager);
+        void DeleteHintManager();
+        UIController* GetHintManager() const { return FHintManager.Get(); }
 
-      void AddController_AssertNotContained(UIController* parController);
-      void RemoveController_AssertContained(UIController* parController);
+        void AddController_AssertNotContained(UIController* parController);
+        void RemoveController_AssertContained(UIController* parController);
 
     private:
-      void DrawLayers(unsigned int parFirst, unsigned int parEnd);
+        void DrawLayers(unsigned int parFirst, unsigned int parEnd);
 
-      BoundingBox FMainBox;
-      unsigned int FBgLayers;
-      unsigned int FFgLayers;
-      std::vector<safeptr<UIContainer>> FContainerList;
-      std::vector<safeptr<UIController>> FControllerList;
-      scopedptr<UIController> FHintManager;
+        BoundingBox FMainBox;
+        unsigned int FBgLayers;
+        unsigned int FFgLayers;
+        std::vector<safeptr<UIContainer>> FContainerList;
+        std::vector<safeptr<UIController>> FControllerList;
+        scopedptr<UIController> FHintManager;
     };
-  }
-}
+} // namespace UI
+} // namespace Global

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* parData, size_t parSize)
     if (file == nullptr)
         return 0;
     Global::PNG::s_image_data image;
-    Global::PNG::cleaner_parse_file(
-        file, &image, parSize & 1 ? Global::PNG::PNG_REVERSE_VERTICAL : Global::PNG::PNG_REVERSE_NONE);
+    Global::PNG::cleaner_parse_file(file, &image,
+                                    parSize & 1 ? Global::PNG::PNG_REVERSE_VERTICAL : Global::PNG::PNG_REVERSE_NONE);
     std::fclose(file);
     if (image.pixels != nullptr)
     {

@@ -190,7 +190,7 @@ TEST(Inflate, BlockKindsChangingInOneStream)
 // significant bit first.
 class BitWriter
 {
-  public:
+public:
     void put(unsigned parValue, unsigned parBits)
     {
         for (unsigned k = 0; k < parBits; ++k)
@@ -201,10 +201,7 @@ class BitWriter
         for (unsigned k = parLength; k-- > 0;)
             putBit((parCode >> k) & 1);
     }
-    void alignToByte()
-    {
-        FBit = 0;
-    }
+    void alignToByte() { FBit = 0; }
     void putByte(unsigned char parByte)
     {
         alignToByte();
@@ -219,7 +216,7 @@ class BitWriter
         return out;
     }
 
-  private:
+private:
     void putBit(unsigned parBit)
     {
         if (FBit == 0)
@@ -357,8 +354,7 @@ struct LengthSymbol
 };
 
 void dynamicHeader(BitWriter& parWriter, bool parFinal, unsigned parLiterals, unsigned parDistances,
-                   std::vector<unsigned char> const& parCodeLengthLengths,
-                   std::vector<LengthSymbol> const& parSymbols)
+                   std::vector<unsigned char> const& parCodeLengthLengths, std::vector<LengthSymbol> const& parSymbols)
 {
     parWriter.put(parFinal, 1);
     parWriter.put(2, 2);
@@ -400,8 +396,8 @@ void dynamicBlock(BitWriter& parWriter, bool parFinal, std::vector<unsigned char
 {
     std::vector<unsigned char> all = parLiteralLengths;
     all.insert(all.end(), parDistanceLengths.begin(), parDistanceLengths.end());
-    dynamicHeader(parWriter, parFinal, unsigned(parLiteralLengths.size()),
-                  unsigned(parDistanceLengths.size()), codeLengthCode(), plainLengths(all));
+    dynamicHeader(parWriter, parFinal, unsigned(parLiteralLengths.size()), unsigned(parDistanceLengths.size()),
+                  codeLengthCode(), plainLengths(all));
     parTokens.push_back(raw(256));
     writeTokens(parWriter, parTokens, Code(parLiteralLengths), Code(parDistanceLengths));
 }
@@ -457,8 +453,7 @@ TEST(Inflate, HandMadeValidStreams)
     }
     {
         BitWriter w;
-        fixedBlock(w, text("A") + std::vector<Token>{raw(286)} + text("B") + std::vector<Token>{raw(287)},
-                   true);
+        fixedBlock(w, text("A") + std::vector<Token>{raw(286)} + text("B") + std::vector<Token>{raw(287)}, true);
         cases.push_back({"symbols 286 and 287 produce nothing", w.zlib(), bytesOf("AB")});
     }
     {
@@ -512,8 +507,8 @@ TEST(Inflate, HandMadeValidStreams)
         std::vector<LengthSymbol> symbols = {{16, 3}, {17, 0}}; // 6 + 3 zeros
         for (unsigned k = 9; k < 286; ++k)
             symbols.push_back({literals[k]});
-        literals[0] = literals[1] = literals[2] = literals[3] = literals[4] = literals[5] = literals[6] =
-            literals[7] = literals[8] = 0;
+        literals[0] = literals[1] = literals[2] = literals[3] = literals[4] = literals[5] = literals[6] = literals[7] =
+            literals[8] = 0;
         // give the 9 lost 8-bit codes to symbols that were 9 bits: 18 of them
         for (unsigned k = 226; k < 244; ++k)
             literals[k] = 8;
@@ -523,8 +518,8 @@ TEST(Inflate, HandMadeValidStreams)
             symbols.push_back({length});
         BitWriter w;
         dynamicHeader(w, true, 286, 4, codeLengthCode(), symbols);
-        writeTokens(w, text("one ") + std::vector<Token>{match(12, 4)} + std::vector<Token>{raw(256)},
-                    Code(literals), Code(distances));
+        writeTokens(w, text("one ") + std::vector<Token>{match(12, 4)} + std::vector<Token>{raw(256)}, Code(literals),
+                    Code(distances));
         cases.push_back({"single distance code, repeat 16 first", w.zlib(), bytesOf("one one one one ")});
     }
     {

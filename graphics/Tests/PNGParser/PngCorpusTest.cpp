@@ -24,12 +24,12 @@ int run(std::string const& parCommand)
 
 class PngCorpus : public testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(run("rm -rf '" + gCorpusRoot + "' && mkdir -p '" + gCorpusRoot + "/magick'"), 0);
-        ASSERT_EQ(run("python3 '" CLAVINA_SOURCE_DIR "/graphics/Tests/PNGParser/make_png_corpus.py' '" +
-                      gCorpusRoot + "/python'"),
+        ASSERT_EQ(run("python3 '" CLAVINA_SOURCE_DIR "/graphics/Tests/PNGParser/make_png_corpus.py' '" + gCorpusRoot +
+                      "/python'"),
                   0);
         // name, size, options: colour types 0, 2, 4 and 6, depths 8 and 16, plain and Adam7
         struct MagickFile
@@ -40,14 +40,11 @@ class PngCorpus : public testing::Test
         };
         MagickFile const files[] = {
             {"rgb8", "640x480", "-depth 8 PNG24:"},
-            {"rgba8-adam7", "1024x768",
-             "-alpha set -channel A -evaluate set 60% +channel -interlace PNG PNG32:"},
+            {"rgba8-adam7", "1024x768", "-alpha set -channel A -evaluate set 60% +channel -interlace PNG PNG32:"},
             {"rgb16", "333x222", "-depth 16 PNG48:"},
-            {"rgba16-adam7", "97x61",
-             "-alpha set -channel A -fx 'i/w' +channel -interlace PNG -depth 16 PNG64:"},
+            {"rgba16-adam7", "97x61", "-alpha set -channel A -fx 'i/w' +channel -interlace PNG -depth 16 PNG64:"},
             {"grey8", "250x131", "-colorspace Gray -define png:color-type=0 -define png:bit-depth=8 PNG:"},
-            {"grey16-adam7", "77x3",
-             "-colorspace Gray -interlace PNG -define png:color-type=0 -depth 16 PNG:"},
+            {"grey16-adam7", "77x3", "-colorspace Gray -interlace PNG -define png:color-type=0 -depth 16 PNG:"},
             {"greyalpha8", "120x90",
              "-colorspace Gray -alpha set -channel A -fx 'j/h' +channel -define png:color-type=4 -depth 8 "
              "PNG:"},
@@ -56,9 +53,8 @@ class PngCorpus : public testing::Test
         };
         for (MagickFile const& file : files)
         {
-            std::string const command = std::string("convert -size ") + file.size +
-                                        " plasma:fractal -seed 3 " + file.options + "'" + gCorpusRoot +
-                                        "/magick/" + file.name + ".png'";
+            std::string const command = std::string("convert -size ") + file.size + " plasma:fractal -seed 3 " +
+                                        file.options + "'" + gCorpusRoot + "/magick/" + file.name + ".png'";
             ASSERT_EQ(run(command), 0) << command;
         }
     }
@@ -81,9 +77,8 @@ class PngCorpus : public testing::Test
             ASSERT_EQ(decoded.image.reverse, reverse);
             size_t const stride = size_t(reference.width) * decoded.image.bytesPerPixel;
             ASSERT_EQ(decoded.image.size, stride * reference.height);
-            Bytes const expected = reverse == PNG_REVERSE_NONE
-                                       ? reference.pixels
-                                       : flipRows(reference.pixels, reference.height, stride);
+            Bytes const expected =
+                reverse == PNG_REVERSE_NONE ? reference.pixels : flipRows(reference.pixels, reference.height, stride);
             ASSERT_TRUE(decoded.pixels == expected) << "pixels differ";
         }
     }

@@ -31,8 +31,7 @@ Bytes rawPixels()
     return raw;
 }
 
-Bytes filtered(Bytes const& parRaw, unsigned parWidth, unsigned parHeight, unsigned parBpp,
-               int parBadRow = -1)
+Bytes filtered(Bytes const& parRaw, unsigned parWidth, unsigned parHeight, unsigned parBpp, int parBadRow = -1)
 {
     Bytes out;
     size_t const stride = size_t(parWidth) * parBpp;
@@ -147,8 +146,8 @@ TEST(PngFile, RefusedHeadersAllocateNothing)
     for (Case const& test : cases)
     {
         SCOPED_TRACE(test.name);
-        Bytes bytes = header(test.width, test.height, test.depth, test.colorType, test.interlace,
-                             test.compression, test.filter);
+        Bytes bytes =
+            header(test.width, test.height, test.depth, test.colorType, test.interlace, test.compression, test.filter);
         append(bytes, data);
         Decoded const decoded = decode(bytes);
         EXPECT_EQ(decoded.result, PNG_BAD_FORMAT);
@@ -269,8 +268,7 @@ TEST(PngFile, DamagedDataGivesTheRowsReachedAndZerosAfter)
 {
     Bytes const raw = rawPixels();
     size_t const stride = W * BPP;
-    auto rows = [&](unsigned parCount)
-    {
+    auto rows = [&](unsigned parCount) {
         Bytes expected(raw.size(), 0);
         std::copy(raw.begin(), raw.begin() + parCount * stride, expected.begin());
         return expected;
@@ -441,8 +439,7 @@ namespace
 // crash the fuzzer ever finds); the name's prefix gives the result.
 TEST(PngFile, MalformedFilesFolder)
 {
-    std::vector<std::string> const files =
-        listFiles(CLAVINA_SOURCE_DIR "/graphics/Tests/PNGParser/malformed", ".png");
+    std::vector<std::string> const files = listFiles(CLAVINA_SOURCE_DIR "/graphics/Tests/PNGParser/malformed", ".png");
     ASSERT_GE(files.size(), 10u);
     for (std::string const& path : files)
     {

@@ -17,7 +17,7 @@ namespace
 // A buffered reader over bytes in memory.
 class Reader
 {
-  public:
+public:
     explicit Reader(Bytes parBytes)
         : FBytes(std::move(parBytes))
         , FBuffer(std::make_unique<s_buffer>())
@@ -25,20 +25,11 @@ class Reader
         FFile = fmemopen(FBytes.data(), FBytes.size(), "rb");
         newBuffer(FBuffer.get(), FFile);
     }
-    ~Reader()
-    {
-        std::fclose(FFile);
-    }
-    s_buffer* operator->()
-    {
-        return FBuffer.get();
-    }
-    s_buffer* get()
-    {
-        return FBuffer.get();
-    }
+    ~Reader() { std::fclose(FFile); }
+    s_buffer* operator->() { return FBuffer.get(); }
+    s_buffer* get() { return FBuffer.get(); }
 
-  private:
+private:
     Bytes FBytes;
     std::unique_ptr<s_buffer> FBuffer;
     FILE* FFile = nullptr;

@@ -18,9 +18,8 @@ namespace PngTest
 Decoded decode(Bytes const& parBytes, Global::PNG::PNG_REVERSE parReverse)
 {
     Decoded decoded;
-    FILE* file = parBytes.empty()
-                     ? std::tmpfile()
-                     : fmemopen(const_cast<unsigned char*>(parBytes.data()), parBytes.size(), "rb");
+    FILE* file = parBytes.empty() ? std::tmpfile()
+                                  : fmemopen(const_cast<unsigned char*>(parBytes.data()), parBytes.size(), "rb");
     if (file == nullptr)
     {
         decoded.result = Global::PNG::PNG_OPEN_FAILED;
@@ -40,22 +39,22 @@ Decoded decode(Bytes const& parBytes, Global::PNG::PNG_REVERSE parReverse)
 
 namespace
 {
-struct MemoryReader
-{
-    Bytes const* bytes;
-    size_t position;
-};
-
-void readFromMemory(png_structp parPng, png_bytep parOut, png_size_t parLength)
-{
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(parPng));
-    if (reader->position + parLength > reader->bytes->size())
+    struct MemoryReader
     {
-        png_error(parPng, "read past end");
+        Bytes const* bytes;
+        size_t position;
+    };
+
+    void readFromMemory(png_structp parPng, png_bytep parOut, png_size_t parLength)
+    {
+        auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(parPng));
+        if (reader->position + parLength > reader->bytes->size())
+        {
+            png_error(parPng, "read past end");
+        }
+        std::memcpy(parOut, reader->bytes->data() + reader->position, parLength);
+        reader->position += parLength;
     }
-    std::memcpy(parOut, reader->bytes->data() + reader->position, parLength);
-    reader->position += parLength;
-}
 } // namespace
 
 Reference decodeWithLibpng(Bytes const& parBytes)
@@ -96,8 +95,7 @@ Bytes flipRows(Bytes const& parPixels, unsigned parHeight, size_t parStride)
     Bytes flipped(parPixels.size());
     for (unsigned y = 0; y < parHeight; ++y)
     {
-        std::memcpy(flipped.data() + (parHeight - 1 - y) * parStride, parPixels.data() + y * parStride,
-                    parStride);
+        std::memcpy(flipped.data() + (parHeight - 1 - y) * parStride, parPixels.data() + y * parStride, parStride);
     }
     return flipped;
 }
@@ -152,8 +150,8 @@ Bytes chunk(char const* parType, Bytes const& parData)
         out.push_back((unsigned char)parType[k]);
     }
     append(out, parData);
-    unsigned const crc = unsigned(crc32(crc32(0, reinterpret_cast<Bytef const*>(parType), 4), parData.data(),
-                                        unsigned(parData.size())));
+    unsigned const crc =
+        unsigned(crc32(crc32(0, reinterpret_cast<Bytef const*>(parType), 4), parData.data(), unsigned(parData.size())));
     out.push_back((unsigned char)(crc >> 24));
     out.push_back((unsigned char)(crc >> 16));
     out.push_back((unsigned char)(crc >> 8));

@@ -33,11 +33,16 @@ TEST(UpdateLoopPeriodTest, PeriodFollowsTheSpeedFactor)
         unsigned long long period;
     };
     Case const cases[] = {
-        {1.0f, 10000},  {2.0f, 5000}, {0.5f, 20000}, {4.0f, 2500},
-        {3.0f, 3333},   // truncated, not rounded
-        {8192.0f, 1},   {10000.0f, 1},
-        {10001.0f, 0},  // above 10000: a step at every test
-        {1.0e9f, 0},    {1.0f / 1048576.0f, 10485760000ull},
+        {1.0f, 10000},
+        {2.0f, 5000},
+        {0.5f, 20000},
+        {4.0f, 2500},
+        {3.0f, 3333}, // truncated, not rounded
+        {8192.0f, 1},
+        {10000.0f, 1},
+        {10001.0f, 0}, // above 10000: a step at every test
+        {1.0e9f, 0},
+        {1.0f / 1048576.0f, 10485760000ull},
         {6.0e-16f, static_cast<unsigned long long>(10000.0f / 6.0e-16f)}, // still fits
     };
     for (Case const& c : cases)
@@ -368,12 +373,12 @@ TEST_F(UpdateLoopTest, InitAndStopKeepTheirOrder)
     FUpdater->Stop();
     FUpdater = nullptr;
     updater->onInit = [&] {
-        queuesAtInit = SynchronisationManagerToUpdate::HasInstance() ||
-                       PrioritySynchronisationManagerToUpdate::HasInstance();
+        queuesAtInit =
+            SynchronisationManagerToUpdate::HasInstance() || PrioritySynchronisationManagerToUpdate::HasInstance();
     };
     updater->onStop = [&] {
-        queuesAtStop = SynchronisationManagerToUpdate::HasInstance() ||
-                       PrioritySynchronisationManagerToUpdate::HasInstance();
+        queuesAtStop =
+            SynchronisationManagerToUpdate::HasInstance() || PrioritySynchronisationManagerToUpdate::HasInstance();
         listenerGoneAtStop = listenerDeleted;
     };
     updater->Init(TRACKED_NEW CountingListener(nullptr, &listenerDeleted));

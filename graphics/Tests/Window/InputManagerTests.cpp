@@ -11,23 +11,23 @@
 
 namespace WindowTests
 {
-  namespace
-  {
+namespace
+{
     constexpr signed char Release = GLFW_RELEASE;
     constexpr signed char Press = GLFW_PRESS;
     constexpr signed char Repeat = GLFW_REPEAT;
     char const* const ManagerFile = "Inputs/InputManager.cpp";
     char const* const ListenerFile = "Inputs/InputListener.cpp";
-  }
+} // namespace
 
-  class InputManagerTest : public RenderThreadFixture
-  {
-  };
+class InputManagerTest : public RenderThreadFixture
+{
+};
 
-  // ---- key dispatch ---------------------------------------------------------
+// ---- key dispatch ---------------------------------------------------------
 
-  struct KeyDispatchCase
-  {
+struct KeyDispatchCase
+{
     char const* name;
     bool layer0Consumes;
     bool layer0KeyInputEnabled;
@@ -35,14 +35,14 @@ namespace WindowTests
     int key;
     signed char action;
     Log expected;
-  };
+};
 
-  class KeyDispatchTest : public RenderThreadFixture, public testing::WithParamInterface<KeyDispatchCase>
-  {
-  };
+class KeyDispatchTest : public RenderThreadFixture, public testing::WithParamInterface<KeyDispatchCase>
+{
+};
 
-  TEST_P(KeyDispatchTest, LayersConsumptionAndFlags)
-  {
+TEST_P(KeyDispatchTest, LayersConsumptionAndFlags)
+{
     KeyDispatchCase const& c = GetParam();
     Log log;
     KeyRecorder first("L0", 0, {{GLFW_KEY_S, Press}, {GLFW_KEY_S, Repeat}}, log, c.layer0Consumes);
@@ -50,36 +50,35 @@ namespace WindowTests
     first.RegisterInputs();
     second.RegisterInputs();
     if (!c.layer0KeyInputEnabled)
-      first.DisableKeyInput();
+        first.DisableKeyInput();
     if (!c.layer0Active)
-      first.Deactivate();
+        first.Deactivate();
 
     auto const reports = CaptureReports([&] { Input().OnKeyEvent(c.key, c.action); });
 
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(log, c.expected);
-  }
+}
 
-  std::string const S = std::to_string(GLFW_KEY_S);
+std::string const S = std::to_string(GLFW_KEY_S);
 
-  INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_TEST_SUITE_P(
     Table, KeyDispatchTest,
     testing::Values(
-      KeyDispatchCase{"consumed_in_layer_0", true, true, true, GLFW_KEY_S, Press, {"L0:" + S + "/1"}},
-      KeyDispatchCase{"not_consumed_reaches_layer_1", false, true, true, GLFW_KEY_S, Press,
-                      {"L0:" + S + "/1", "L1:" + S + "/1"}},
-      KeyDispatchCase{"repeat_is_its_own_binding", true, true, true, GLFW_KEY_S, Repeat, {"L0:" + S + "/2"}},
-      KeyDispatchCase{"key_input_disabled_does_not_consume", true, false, true, GLFW_KEY_S, Press,
-                      {"L1:" + S + "/1"}},
-      KeyDispatchCase{"inactive_listener_does_not_consume", true, true, false, GLFW_KEY_S, Press,
-                      {"L1:" + S + "/1"}},
-      KeyDispatchCase{"release_not_bound_is_dropped", false, true, true, GLFW_KEY_S, Release, {}},
-      KeyDispatchCase{"unbound_key_is_dropped", false, true, true, GLFW_KEY_D, Press, {}},
-      KeyDispatchCase{"unknown_key_is_dropped", false, true, true, GLFW_KEY_UNKNOWN, Press, {}}),
+        KeyDispatchCase{"consumed_in_layer_0", true, true, true, GLFW_KEY_S, Press, {"L0:" + S + "/1"}},
+        KeyDispatchCase{
+            "not_consumed_reaches_layer_1", false, true, true, GLFW_KEY_S, Press, {"L0:" + S + "/1", "L1:" + S + "/1"}},
+        KeyDispatchCase{"repeat_is_its_own_binding", true, true, true, GLFW_KEY_S, Repeat, {"L0:" + S + "/2"}},
+        KeyDispatchCase{
+            "key_input_disabled_does_not_consume", true, false, true, GLFW_KEY_S, Press, {"L1:" + S + "/1"}},
+        KeyDispatchCase{"inactive_listener_does_not_consume", true, true, false, GLFW_KEY_S, Press, {"L1:" + S + "/1"}},
+        KeyDispatchCase{"release_not_bound_is_dropped", false, true, true, GLFW_KEY_S, Release, {}},
+        KeyDispatchCase{"unbound_key_is_dropped", false, true, true, GLFW_KEY_D, Press, {}},
+        KeyDispatchCase{"unknown_key_is_dropped", false, true, true, GLFW_KEY_UNKNOWN, Press, {}}),
     [](testing::TestParamInfo<KeyDispatchCase> const& info) { return std::string(info.param.name); });
 
-  TEST_F(InputManagerTest, UnregisteringRemovesEveryBindingAndTheKey)
-  {
+TEST_F(InputManagerTest, UnregisteringRemovesEveryBindingAndTheKey)
+{
     Log log;
     KeyRecorder listener("L", 1, {{GLFW_KEY_G, Press}, {GLFW_KEY_G, Repeat}}, log);
     listener.RegisterInputs();
@@ -98,21 +97,20 @@ namespace WindowTests
     ExpectReports(reports, {Expect("Error", ListenerFile, "!FIsRegistered")});
     Input().OnKeyEvent(GLFW_KEY_G, Repeat);
     EXPECT_EQ(log, Log{"L:" + std::to_string(GLFW_KEY_G) + "/2"});
-  }
+}
 
-  TEST_F(InputManagerTest, TakenSlotReportsAndTheNewcomerWins)
-  {
+TEST_F(InputManagerTest, TakenSlotReportsAndTheNewcomerWins)
+{
     Log log;
     KeyRecorder first("first", 1, {{GLFW_KEY_R, Press}}, log);
     KeyRecorder second("second", 1, {{GLFW_KEY_R, Press}}, log);
     first.RegisterInputs();
     auto reports = CaptureReports([&] { second.RegisterInputs(); });
-    ExpectReports(reports,
-                  {Expect("Error", ManagerFile,
-                          "FKeyActions.find(parKey) == FKeyActions.end() || FKeyActions[parKey].size() <= "
-                          "static_cast<unsigned>(parAction) || "
-                          "FKeyActions[parKey][static_cast<unsigned>(parAction)].empty() || "
-                          "FKeyActions[parKey][static_cast<unsigned>(parAction)][parLayer] == nullptr")});
+    ExpectReports(reports, {Expect("Error", ManagerFile,
+                                   "FKeyActions.find(parKey) == FKeyActions.end() || FKeyActions[parKey].size() <= "
+                                   "static_cast<unsigned>(parAction) || "
+                                   "FKeyActions[parKey][static_cast<unsigned>(parAction)].empty() || "
+                                   "FKeyActions[parKey][static_cast<unsigned>(parAction)][parLayer] == nullptr")});
     Input().OnKeyEvent(GLFW_KEY_R, Press);
     EXPECT_EQ(log, Log{"second:" + std::to_string(GLFW_KEY_R) + "/1"});
 
@@ -125,10 +123,10 @@ namespace WindowTests
                                    "FKeyActions.find(parKey) != FKeyActions.end() && FKeyActions[parKey].size() > "
                                    "static_cast<unsigned>(parAction) && FKeyActions[parKey][parAction].size() == "
                                    "FLayerNb && FKeyActions[parKey][parAction][parLayer] != nullptr")});
-  }
+}
 
-  TEST_F(InputManagerTest, RegistrationReports)
-  {
+TEST_F(InputManagerTest, RegistrationReports)
+{
     Log log;
     KeyRecorder outOfRange("L", 2, {{GLFW_KEY_A, Press}}, log);
     ExpectReports(CaptureReports([&] { outOfRange.RegisterInputs(); }),
@@ -138,8 +136,7 @@ namespace WindowTests
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
 
     KeyRecorder negative("N", 0, {{GLFW_KEY_A, -1}}, log);
-    ExpectReports(CaptureReports([&] { negative.RegisterInputs(); }),
-                  {Expect("Error", ManagerFile, "parAction >= 0")});
+    ExpectReports(CaptureReports([&] { negative.RegisterInputs(); }), {Expect("Error", ManagerFile, "parAction >= 0")});
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_A));
     CaptureReports([&] { negative.UnRegisterInputsIFN(); });
 
@@ -148,35 +145,33 @@ namespace WindowTests
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb"),
                    Expect("Error", ManagerFile, "parLayer < FLayerNb"),
                    Expect("Error", ManagerFile, "parLayer < FLayerNb")});
-    ExpectReports(CaptureReports([&] { mouse.reset(); }),
-                  {Expect("Error", ManagerFile, "parLayer < FLayerNb"),
-                   Expect("Error", ManagerFile, "parLayer < FLayerNb"),
-                   Expect("Error", ManagerFile, "parLayer < FLayerNb")});
+    ExpectReports(CaptureReports([&] { mouse.reset(); }), {Expect("Error", ManagerFile, "parLayer < FLayerNb"),
+                                                           Expect("Error", ManagerFile, "parLayer < FLayerNb"),
+                                                           Expect("Error", ManagerFile, "parLayer < FLayerNb")});
 
     MouseRecorder listed("M", 0, log);
     ExpectReports(CaptureReports([&] {
-                    Input().RemoveMouseButtonListener(&listed, 1);
-                    Input().RemoveCursorMoveListener(&listed, 1);
-                    Input().RemoveScrollListener(&listed, 1);
+                      Input().RemoveMouseButtonListener(&listed, 1);
+                      Input().RemoveCursorMoveListener(&listed, 1);
+                      Input().RemoveScrollListener(&listed, 1);
                   }),
                   {Expect("Error", ManagerFile, "it != FMouseButtonListeners[parLayer].end()"),
                    Expect("Error", ManagerFile, "it != FCursorMoveListeners[parLayer].end()"),
                    Expect("Error", ManagerFile, "it != FScrollListeners[parLayer].end()")});
+}
 
-  }
-
-  TEST_F(InputManagerTest, LayerCountReports)
-  {
+TEST_F(InputManagerTest, LayerCountReports)
+{
     // A zero count is reported and still set; setting it again from zero is
     // then silent.
     ExpectReports(CaptureReports([&] { Input().SetLayerNb(0); }),
                   {Expect("Error", ManagerFile, "FLayerNb == 0"), Expect("Error", ManagerFile, "parLayerNb != 0")});
     EXPECT_EQ(Input().GetLayerNb(), 0u);
     ExpectReports(CaptureReports([&] { Input().SetLayerNb(2); }), {});
-  }
+}
 
-  TEST_F(InputManagerTest, SecondLayerCountLeavesOlderBindingsDropped)
-  {
+TEST_F(InputManagerTest, SecondLayerCountLeavesOlderBindingsDropped)
+{
     Log log;
     KeyRecorder before("before", 1, {{GLFW_KEY_A, Press}}, log);
     before.RegisterInputs();
@@ -187,9 +182,9 @@ namespace WindowTests
     auto mouse = std::make_unique<MouseRecorder>("M", 2, log);
     KeyRecorder after("after", 2, {{GLFW_KEY_A, Press}}, log);
     auto reports = CaptureReports([&] {
-      after.RegisterInputs();
-      Input().OnKeyEvent(GLFW_KEY_A, Press);
-      Input().MouseButtonEvent(float2(1.f, 2.f), GLFW_MOUSE_BUTTON_LEFT, Press);
+        after.RegisterInputs();
+        Input().OnKeyEvent(GLFW_KEY_A, Press);
+        Input().MouseButtonEvent(float2(1.f, 2.f), GLFW_MOUSE_BUTTON_LEFT, Press);
     });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     EXPECT_EQ(log, Log{"M:button 0/1 at 1,2"});
@@ -199,45 +194,44 @@ namespace WindowTests
                                 "static_cast<unsigned>(parAction) && FKeyActions[parKey][parAction].size() == "
                                 "FLayerNb && FKeyActions[parKey][parAction][parLayer] != nullptr";
     reports = CaptureReports([&] {
-      after.UnRegisterInputsIFN();
-      before.UnRegisterInputsIFN();
-      mouse.reset();
-      Singleton<InputManager>::DeleteInstance();
-      InputManager::CreateInstance(); // for the fixture's tear-down
-      Input().SetLayerNb(2);
+        after.UnRegisterInputsIFN();
+        before.UnRegisterInputsIFN();
+        mouse.reset();
+        Singleton<InputManager>::DeleteInstance();
+        InputManager::CreateInstance(); // for the fixture's tear-down
+        Input().SetLayerNb(2);
     });
     ExpectReports(reports, {Expect("Fatal", ManagerFile, missing), Expect("Fatal", ManagerFile, missing),
                             Expect("Error", ManagerFile, "FKeyActions.empty()")});
-  }
+}
 
-  TEST_F(InputManagerTest, LayerCountZeroServesNothing)
-  {
+TEST_F(InputManagerTest, LayerCountZeroServesNothing)
+{
     Singleton<InputManager>::DeleteInstance();
     InputManager::CreateInstance();
     Log log;
     KeyRecorder key("K", 0, {{GLFW_KEY_A, Press}}, log);
-    ExpectReports(CaptureReports([&] { key.RegisterInputs(); }),
-                  {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
+    ExpectReports(CaptureReports([&] { key.RegisterInputs(); }), {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
     ExpectReports(CaptureReports([&] {
-                    Input().OnKeyEvent(GLFW_KEY_A, Press);
-                    Input().OnScrollEvent(float2(0.f, 0.f), float2(0.f, 1.f));
+                      Input().OnKeyEvent(GLFW_KEY_A, Press);
+                      Input().OnScrollEvent(float2(0.f, 0.f), float2(0.f, 1.f));
                   }),
                   {});
     EXPECT_TRUE(log.empty());
     // The registered flag is set, so unregistering reports the layer again.
     ExpectReports(CaptureReports([&] { key.UnRegisterInputsIFN(); }),
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
-  }
+}
 
-  TEST_F(InputManagerTest, DestroyedWithBindingsReports)
-  {
+TEST_F(InputManagerTest, DestroyedWithBindingsReports)
+{
     Log log;
     auto* listener = new KeyRecorder("K", 1, {{GLFW_KEY_A, Press}}, log);
     listener->RegisterInputs();
     auto const reports = CaptureReports([&] {
-      Singleton<InputManager>::DeleteInstance();
-      InputManager::CreateInstance(); // for the fixture's tear-down
-      Input().SetLayerNb(2);
+        Singleton<InputManager>::DeleteInstance();
+        InputManager::CreateInstance(); // for the fixture's tear-down
+        Input().SetLayerNb(2);
     });
     ExpectReports(reports, {Expect("Error", ManagerFile, "FKeyActions.empty()")});
     // Its bindings went with the old manager; the new one reports the removal.
@@ -246,61 +240,62 @@ namespace WindowTests
                           "FKeyActions.find(parKey) != FKeyActions.end() && FKeyActions[parKey].size() > "
                           "static_cast<unsigned>(parAction) && FKeyActions[parKey][parAction].size() == "
                           "FLayerNb && FKeyActions[parKey][parAction][parLayer] != nullptr")});
-  }
+}
 
-  // ---- characters and the printable-key rule ----------------------------------
+// ---- characters and the printable-key rule ----------------------------------
 
-  TEST_F(InputManagerTest, CharacterListenerReplacementWarnings)
-  {
+TEST_F(InputManagerTest, CharacterListenerReplacementWarnings)
+{
     Log log;
     CharacterRecorder first(log);
     CharacterRecorder second(log);
     ExpectReports(CaptureReports([&] { first.DisableCharacterInput(); }),
                   {Expect("Warning", ManagerFile, "FCharacterInputListener.Get() != parCharacterInputListener")});
     first.EnableCharacterInput();
-    ExpectReports(CaptureReports([&] { first.EnableCharacterInput(); }),
-                  {Expect("Warning", ManagerFile, "FCharacterInputListener.Get() != parCharacterInputListener"),
-                   Expect("Warning", ManagerFile, "parCharacterInputListener == nullptr || FCharacterInputListener == nullptr",
-                          "Il faut desactiver manuellement le precedent listener.")});
-    ExpectReports(CaptureReports([&] { second.EnableCharacterInput(); }),
-                  {Expect("Warning", ManagerFile, "parCharacterInputListener == nullptr || FCharacterInputListener == nullptr",
-                          "Il faut desactiver manuellement le precedent listener.")});
+    ExpectReports(
+        CaptureReports([&] { first.EnableCharacterInput(); }),
+        {Expect("Warning", ManagerFile, "FCharacterInputListener.Get() != parCharacterInputListener"),
+         Expect("Warning", ManagerFile, "parCharacterInputListener == nullptr || FCharacterInputListener == nullptr",
+                "Il faut desactiver manuellement le precedent listener.")});
+    ExpectReports(
+        CaptureReports([&] { second.EnableCharacterInput(); }),
+        {Expect("Warning", ManagerFile, "parCharacterInputListener == nullptr || FCharacterInputListener == nullptr",
+                "Il faut desactiver manuellement le precedent listener.")});
     Input().CharacterEvent(0x00e9);
     first.DisableCharacterInput(); // clears whichever listener is set
     Input().CharacterEvent(0x41);
     EXPECT_EQ(log, Log{"char:233"});
     EXPECT_EQ(Input().GetCharacterInputListener(), nullptr);
-  }
+}
 
-  TEST_F(InputManagerTest, PrintableKeysGoToTheCharacterListener)
-  {
+TEST_F(InputManagerTest, PrintableKeysGoToTheCharacterListener)
+{
     ASSERT_EQ(glfwInit(), GLFW_TRUE) << "needs an X display";
     Log log;
     std::vector<int> const printable = {GLFW_KEY_A, GLFW_KEY_1, GLFW_KEY_MINUS, GLFW_KEY_KP_ADD};
-    std::vector<int> const named = {GLFW_KEY_SPACE, GLFW_KEY_ESCAPE, GLFW_KEY_ENTER, GLFW_KEY_BACKSPACE,
-                                    GLFW_KEY_DELETE, GLFW_KEY_LEFT, GLFW_KEY_KP_ENTER, GLFW_KEY_UNKNOWN};
+    std::vector<int> const named = {GLFW_KEY_SPACE,  GLFW_KEY_ESCAPE, GLFW_KEY_ENTER,    GLFW_KEY_BACKSPACE,
+                                    GLFW_KEY_DELETE, GLFW_KEY_LEFT,   GLFW_KEY_KP_ENTER, GLFW_KEY_UNKNOWN};
     std::vector<std::pair<int, signed char>> bindings;
     for (int key : printable)
-      bindings.emplace_back(key, Press);
+        bindings.emplace_back(key, Press);
     for (int key : named)
-      bindings.emplace_back(key, Press);
+        bindings.emplace_back(key, Press);
     KeyRecorder keys("K", 1, bindings, log);
     keys.RegisterInputs();
     CharacterRecorder text(log);
     text.EnableCharacterInput();
 
-    glfwSetErrorCallback([](int parCode, char const* parText) {
-      ADD_FAILURE() << "GLFW error " << parCode << ": " << parText;
-    });
+    glfwSetErrorCallback(
+        [](int parCode, char const* parText) { ADD_FAILURE() << "GLFW error " << parCode << ": " << parText; });
     for (int key : printable)
-      Input().OnKeyEvent(key, Press);
+        Input().OnKeyEvent(key, Press);
     for (int key : named)
-      Input().OnKeyEvent(key, Press);
+        Input().OnKeyEvent(key, Press);
     glfwSetErrorCallback(nullptr);
 
     Log expected;
     for (int key : named)
-      expected.push_back("K:" + std::to_string(key) + "/1");
+        expected.push_back("K:" + std::to_string(key) + "/1");
     EXPECT_EQ(log, expected);
 
     // Without a character listener the printable keys are keys again.
@@ -309,29 +304,29 @@ namespace WindowTests
     Input().OnKeyEvent(GLFW_KEY_A, Press);
     EXPECT_EQ(log, Log{"K:" + std::to_string(GLFW_KEY_A) + "/1"});
     keys.UnRegisterInputsIFN();
-  }
+}
 
-  // ---- mouse, cursor and scroll -----------------------------------------------
+// ---- mouse, cursor and scroll -----------------------------------------------
 
-  TEST_F(InputManagerTest, ButtonsAndMovesReachEveryLayerInOrder)
-  {
+TEST_F(InputManagerTest, ButtonsAndMovesReachEveryLayerInOrder)
+{
     Log log;
     MouseRecorder b("B", 1, log);
     MouseRecorder a("A", 0, log, true);
     Input().AddMouseButtonListener(&a, 0); // listed twice: called twice
     Input().MouseButtonEvent(float2(10.f, 20.f), GLFW_MOUSE_BUTTON_LEFT, Press);
     Input().CursorMoveEvent(float2(1.f, 2.f), float2(3.f, 4.f));
-    EXPECT_EQ(log, (Log{"A:button 0/1 at 10,20", "A:button 0/1 at 10,20", "B:button 0/1 at 10,20",
-                        "A:move 1,2->3,4", "B:move 1,2->3,4"}));
+    EXPECT_EQ(log, (Log{"A:button 0/1 at 10,20", "A:button 0/1 at 10,20", "B:button 0/1 at 10,20", "A:move 1,2->3,4",
+                        "B:move 1,2->3,4"}));
 
     log.clear();
     Input().RemoveMouseButtonListener(&a, 0); // the first entry only
     Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_RIGHT, Release);
     EXPECT_EQ(log, (Log{"A:button 1/0 at 0,0", "B:button 1/0 at 0,0"}));
-  }
+}
 
-  TEST_F(InputManagerTest, ScrollConsumedStopsAfterItsLayer)
-  {
+TEST_F(InputManagerTest, ScrollConsumedStopsAfterItsLayer)
+{
     Log log;
     MouseRecorder consumer("A", 0, log, true);
     MouseRecorder sibling("B", 0, log);
@@ -343,19 +338,19 @@ namespace WindowTests
     consumer.DisableScrollInput();
     Input().OnScrollEvent(float2(5.f, 5.f), float2(0.f, 2.f));
     EXPECT_EQ(log, (Log{"B:scroll 2", "C:scroll 2"}));
-  }
+}
 
-  // ---- changes made from inside a dispatch ------------------------------------
+// ---- changes made from inside a dispatch ------------------------------------
 
-  TEST_F(InputManagerTest, ListenerDestroyedDuringAClickIsNotCalled)
-  {
+TEST_F(InputManagerTest, ListenerDestroyedDuringAClickIsNotCalled)
+{
     Log log;
     MouseRecorder closer("closer", 0, log);
     auto* panel = new MouseRecorder("panel", 0, log);
     MouseRecorder after("after", 1, log);
     closer.FOnButton = [&] {
-      delete panel;
-      panel = nullptr;
+        delete panel;
+        panel = nullptr;
     };
     auto const reports = CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), 0, Press); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
@@ -365,21 +360,21 @@ namespace WindowTests
     closer.FOnButton = nullptr;
     Input().MouseButtonEvent(float2(0.f, 0.f), 0, Release);
     EXPECT_EQ(log, (Log{"closer:button 0/0 at 0,0", "after:button 0/0 at 0,0"}));
-  }
+}
 
-  TEST_F(InputManagerTest, ListenerBuiltDuringAClickJoinsAfterIt)
-  {
+TEST_F(InputManagerTest, ListenerBuiltDuringAClickJoinsAfterIt)
+{
     Log log;
     MouseRecorder opener("opener", 0, log);
     std::unique_ptr<MouseRecorder> built;
     std::unique_ptr<MouseRecorder> builtAndGone;
     bool opened = false;
     opener.FOnButton = [&] {
-      if (std::exchange(opened, true))
-        return;
-      built = std::make_unique<MouseRecorder>("built", 0, log);
-      builtAndGone = std::make_unique<MouseRecorder>("gone", 1, log);
-      builtAndGone.reset(); // made and destroyed within the same dispatch
+        if (std::exchange(opened, true))
+            return;
+        built = std::make_unique<MouseRecorder>("built", 0, log);
+        builtAndGone = std::make_unique<MouseRecorder>("gone", 1, log);
+        builtAndGone.reset(); // made and destroyed within the same dispatch
     };
     auto const reports = CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), 0, Press); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
@@ -388,10 +383,10 @@ namespace WindowTests
     log.clear();
     Input().MouseButtonEvent(float2(0.f, 0.f), 0, Release);
     EXPECT_EQ(log, (Log{"opener:button 0/0 at 0,0", "built:button 0/0 at 0,0"}));
-  }
+}
 
-  TEST_F(InputManagerTest, KeyBindingsChangedDuringAKeyDispatch)
-  {
+TEST_F(InputManagerTest, KeyBindingsChangedDuringAKeyDispatch)
+{
     Log log;
     KeyRecorder back("back", 0, {{GLFW_KEY_ESCAPE, Press}}, log);
     auto* menu = new KeyRecorder("menu", 1, {{GLFW_KEY_ESCAPE, Press}}, log);
@@ -401,11 +396,12 @@ namespace WindowTests
     // The layer-0 listener leaves, removes the layer-1 one and binds a new
     // listener of the same key, all within one event.
     back.FOnEvent = [&](KeyEvent&) {
-      back.UnRegisterInputsIFN();
-      delete menu;
-      menu = nullptr;
-      built = std::make_unique<KeyRecorder>("built", 1, std::vector<std::pair<int, signed char>>{{GLFW_KEY_ESCAPE, Press}}, log);
-      built->RegisterInputs();
+        back.UnRegisterInputsIFN();
+        delete menu;
+        menu = nullptr;
+        built = std::make_unique<KeyRecorder>("built", 1,
+                                              std::vector<std::pair<int, signed char>>{{GLFW_KEY_ESCAPE, Press}}, log);
+        built->RegisterInputs();
     };
     auto const reports = CaptureReports([&] { Input().OnKeyEvent(GLFW_KEY_ESCAPE, Press); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
@@ -417,36 +413,37 @@ namespace WindowTests
     EXPECT_EQ(log, Log{"built:" + esc + "/1"});
     built.reset();
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_ESCAPE));
-  }
+}
 
-  // ---- key bindings from the update thread ------------------------------------
+// ---- key bindings from the update thread ------------------------------------
 
-  TEST_F(InputManagerTest, UpdateThreadBindingsAreMadeOnTheRenderThread)
-  {
+TEST_F(InputManagerTest, UpdateThreadBindingsAreMadeOnTheRenderThread)
+{
     Log log;
     std::unique_ptr<KeyRecorder> listener;
     std::atomic<int> stage{0};
     std::thread update([&] {
-      ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-      listener = std::make_unique<KeyRecorder>("music", 1, std::vector<std::pair<int, signed char>>{{GLFW_KEY_M, Press}}, log);
-      listener->RegisterInputs(); // returns once the render thread made it
-      stage = 1;
-      while (stage != 2)
-        std::this_thread::yield();
-      listener->UnRegisterInputsIFN();
-      ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
-      stage = 3;
+        ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+        listener = std::make_unique<KeyRecorder>("music", 1,
+                                                 std::vector<std::pair<int, signed char>>{{GLFW_KEY_M, Press}}, log);
+        listener->RegisterInputs(); // returns once the render thread made it
+        stage = 1;
+        while (stage != 2)
+            std::this_thread::yield();
+        listener->UnRegisterInputsIFN();
+        ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+        stage = 3;
     });
 
     // The render thread's side: drain the priority queue, dispatch keys.
     while (stage != 1)
-      PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
+        PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
     Input().OnKeyEvent(GLFW_KEY_M, Press);
     EXPECT_EQ(log, Log{"music:" + std::to_string(GLFW_KEY_M) + "/1"});
     stage = 2;
     while (stage != 3)
-      PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
+        PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
     update.join();
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_M));
-  }
 }
+} // namespace WindowTests

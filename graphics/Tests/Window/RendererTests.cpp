@@ -18,110 +18,119 @@
 
 namespace WindowTests
 {
-  using namespace Global::UI;
+using namespace Global::UI;
 
-  namespace
-  {
+namespace
+{
     char const* const RendererFile = "Sources/ARenderer.cpp";
 
     class TestRenderer : public ARenderer
     {
     public:
-      std::function<void()> FOnInit;
-      std::function<void()> FOnStop;
+        std::function<void()> FOnInit;
+        std::function<void()> FOnStop;
 
-      using ARenderer::FUIManager;
+        using ARenderer::FUIManager;
 
     protected:
-      // As the application does: a window, then the UI layers over 2560 x 1440.
-      void VirtualInit() override
-      {
-        if (FOnInit)
-          FOnInit();
-        FOpenglManager->InitWindow(Windowed(800, 450));
-        FOpenglManager->GetWindow()->SetBBoxForCursorPos(BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
-        FUIManager->Init(1, 1, BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
-      }
+        // As the application does: a window, then the UI layers over 2560 x 1440.
+        void VirtualInit() override
+        {
+            if (FOnInit)
+                FOnInit();
+            FOpenglManager->InitWindow(Windowed(800, 450));
+            FOpenglManager->GetWindow()->SetBBoxForCursorPos(BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
+            FUIManager->Init(1, 1, BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
+        }
 
-      void VirtualStop() override
-      {
-        if (FOnStop)
-          FOnStop();
-        FOpenglManager->CloseWindow();
-      }
+        void VirtualStop() override
+        {
+            if (FOnStop)
+                FOnStop();
+            FOpenglManager->CloseWindow();
+        }
     };
 
     class QuitListener : public IListener
     {
     public:
-      std::function<void()> FOnCall;
-      int FCalls = 0;
+        std::function<void()> FOnCall;
+        int FCalls = 0;
 
-      void Call() override
-      {
-        ++FCalls;
-        if (FOnCall)
-          FOnCall();
-      }
+        void Call() override
+        {
+            ++FCalls;
+            if (FOnCall)
+                FOnCall();
+        }
     };
 
     class FrameCounter : public UIController
     {
     public:
-      explicit FrameCounter(UIManager* parManager) : UIController(parManager) {}
-      std::function<void()> FOnFrame;
-      int FFrames = 0;
+        explicit FrameCounter(UIManager* parManager)
+            : UIController(parManager)
+        {
+        }
+        std::function<void()> FOnFrame;
+        int FFrames = 0;
 
     protected:
-      void VirtualUpdate() override
-      {
-        ++FFrames;
-        if (FOnFrame)
-          FOnFrame();
-      }
+        void VirtualUpdate() override
+        {
+            ++FFrames;
+            if (FOnFrame)
+                FOnFrame();
+        }
     };
 
     class PriorityItem : public IPrioritySynchronisationItemToRender
     {
     public:
-      explicit PriorityItem(std::function<void()> parWork) : FWork(std::move(parWork)) {}
-      void VirtualExecute() override { FWork(); }
+        explicit PriorityItem(std::function<void()> parWork)
+            : FWork(std::move(parWork))
+        {
+        }
+        void VirtualExecute() override { FWork(); }
 
     private:
-      std::function<void()> FWork;
+        std::function<void()> FWork;
     };
 
     void PostPriority(std::function<void()> parWork)
     {
-      ISynchronisationItem::Post(TRACKED_NEW PriorityItem(std::move(parWork)));
+        ISynchronisationItem::Post(TRACKED_NEW PriorityItem(std::move(parWork)));
     }
 
     class NormalItem : public ISynchronisationItemToRender
     {
     public:
-      explicit NormalItem(std::function<void()> parWork) : FWork(std::move(parWork)) {}
-      void VirtualExecute() override { FWork(); }
+        explicit NormalItem(std::function<void()> parWork)
+            : FWork(std::move(parWork))
+        {
+        }
+        void VirtualExecute() override { FWork(); }
 
     private:
-      std::function<void()> FWork;
+        std::function<void()> FWork;
     };
-  }
+} // namespace
 
-  class RendererTest : public testing::Test
-  {
-  protected:
+class RendererTest : public testing::Test
+{
+protected:
     void SetUp() override
     {
-      ThreadManager::CreateInstance();
-      ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
-      FQuitListener = TRACKED_NEW QuitListener();
+        ThreadManager::CreateInstance();
+        ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
+        FQuitListener = TRACKED_NEW QuitListener();
     }
 
     void TearDown() override
     {
-      FQuitListener = nullptr;
-      if (ThreadManager::HasInstance())
-        Singleton<ThreadManager>::DeleteInstance();
+        FQuitListener = nullptr;
+        if (ThreadManager::HasInstance())
+            Singleton<ThreadManager>::DeleteInstance();
     }
 
     void Init() { FRenderer.Init(TRACKED_NEW OpenglManager(), FQuitListener.Get(), 2); }
@@ -130,22 +139,22 @@ namespace WindowTests
 
     refptr<QuitListener> FQuitListener;
     TestRenderer FRenderer;
-  };
+};
 
-  TEST_F(RendererTest, InitMakesTheRenderSideAndStopTakesItDown)
-  {
+TEST_F(RendererTest, InitMakesTheRenderSideAndStopTakesItDown)
+{
     bool checkedInit = false;
     FRenderer.FOnInit = [&] {
-      EXPECT_NE(FRenderer.GetUIManager(), nullptr);
-      EXPECT_TRUE(ShaderProgramManager::HasInstance());
-      EXPECT_TRUE(VAOManager::HasInstance());
-      EXPECT_TRUE(FontManager::HasInstance());
-      ASSERT_TRUE(InputManager::HasInstance());
-      EXPECT_EQ(InputManager::GetInstance()->GetLayerNb(), 2u);
-      EXPECT_TRUE(SynchronisationManagerToRender::HasInstance());
-      EXPECT_TRUE(PrioritySynchronisationManagerToRender::HasInstance());
-      EXPECT_NE(FRenderer.GetOpenglManager(), nullptr);
-      checkedInit = true;
+        EXPECT_NE(FRenderer.GetUIManager(), nullptr);
+        EXPECT_TRUE(ShaderProgramManager::HasInstance());
+        EXPECT_TRUE(VAOManager::HasInstance());
+        EXPECT_TRUE(FontManager::HasInstance());
+        ASSERT_TRUE(InputManager::HasInstance());
+        EXPECT_EQ(InputManager::GetInstance()->GetLayerNb(), 2u);
+        EXPECT_TRUE(SynchronisationManagerToRender::HasInstance());
+        EXPECT_TRUE(PrioritySynchronisationManagerToRender::HasInstance());
+        EXPECT_NE(FRenderer.GetOpenglManager(), nullptr);
+        checkedInit = true;
     };
     auto reports = CaptureReports([&] { Init(); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
@@ -153,13 +162,13 @@ namespace WindowTests
 
     // Pause and unpause reports, outside the loop.
     reports = CaptureReports([&] {
-      FRenderer.Unpause();
-      FRenderer.Pause();
-      FRenderer.Pause();
-      FRenderer.Unpause();
-      ISynchronisationItem::Post(TRACKED_NEW NormalItem([] {}));
-      FRenderer.Pause();
-      FRenderer.Unpause();
+        FRenderer.Unpause();
+        FRenderer.Pause();
+        FRenderer.Pause();
+        FRenderer.Unpause();
+        ISynchronisationItem::Post(TRACKED_NEW NormalItem([] {}));
+        FRenderer.Pause();
+        FRenderer.Unpause();
     });
     ExpectReports(reports, {Expect("Warning", RendererFile, "FIsPaused"), Expect("Warning", RendererFile, "!FIsPaused"),
                             Expect("Warning", RendererFile, "FSynchronisationManager->IsEmpty()")});
@@ -174,11 +183,11 @@ namespace WindowTests
 
     bool checkedStop = false;
     FRenderer.FOnStop = [&] {
-      EXPECT_TRUE(InputManager::HasInstance());
-      EXPECT_NE(FRenderer.GetUIManager(), nullptr);
-      EXPECT_TRUE(SynchronisationManagerToRender::HasInstance());
-      EXPECT_TRUE(FRenderer.GetOpenglManager()->GetWindow()->HasWindow());
-      checkedStop = true;
+        EXPECT_TRUE(InputManager::HasInstance());
+        EXPECT_NE(FRenderer.GetUIManager(), nullptr);
+        EXPECT_TRUE(SynchronisationManagerToRender::HasInstance());
+        EXPECT_TRUE(FRenderer.GetOpenglManager()->GetWindow()->HasWindow());
+        checkedStop = true;
     };
     reports = CaptureReports([&] { FRenderer.Stop(); });
     // The normal item posted above was never run: the queue reports it.
@@ -186,14 +195,14 @@ namespace WindowTests
     EXPECT_EQ(reports[0].condition, "FNewItemList.empty()");
     EXPECT_TRUE(checkedStop);
     EXPECT_EQ(FRenderer.GetUIManager(), nullptr);
-    EXPECT_FALSE(InputManager::HasInstance() || FontManager::HasInstance() || VAOManager::HasInstance()
-                 || ShaderProgramManager::HasInstance() || SynchronisationManagerToRender::HasInstance()
-                 || PrioritySynchronisationManagerToRender::HasInstance());
+    EXPECT_FALSE(InputManager::HasInstance() || FontManager::HasInstance() || VAOManager::HasInstance() ||
+                 ShaderProgramManager::HasInstance() || SynchronisationManagerToRender::HasInstance() ||
+                 PrioritySynchronisationManagerToRender::HasInstance());
     EXPECT_NE(FRenderer.GetOpenglManager(), nullptr);
-  }
+}
 
-  TEST_F(RendererTest, PauseAndQuitFromPriorityItems)
-  {
+TEST_F(RendererTest, PauseAndQuitFromPriorityItems)
+{
     Init();
     auto counterOwner = std::make_unique<FrameCounter>(FRenderer.GetUIManager());
     FrameCounter& counter = *counterOwner;
@@ -205,36 +214,36 @@ namespace WindowTests
     int framesAtPause = 0;
     bool normalRan = false;
     std::function<void()> chain = [&] {
-      ++step;
-      switch (step)
-      {
-      case 1:
-        FRenderer.Pause();
-        framesAtPause = counter.FFrames;
-        break;
-      case 2:
-        // Work and input made while paused wait for the loop to resume.
-        ISynchronisationItem::Post(TRACKED_NEW NormalItem([&] { normalRan = true; }));
-        KeyCallback(Window(), GLFW_KEY_ESCAPE, 9, GLFW_PRESS, 0);
-        break;
-      case 4:
-        EXPECT_EQ(counter.FFrames, framesAtPause) << "a paused loop draws nothing";
-        EXPECT_FALSE(normalRan);
-        EXPECT_TRUE(log.empty());
-        FRenderer.Unpause();
-        break;
-      case 5:
-        EXPECT_TRUE(normalRan);
-        EXPECT_EQ(log, Log{"K:" + std::to_string(GLFW_KEY_ESCAPE) + "/1"});
-        break;
-      case 6:
-        EXPECT_GT(counter.FFrames, framesAtPause);
-        FRenderer.Quit();
-        break;
-      }
-      // Quitting: the loop goes on while this chain keeps the queue busy.
-      if (step < 9)
-        PostPriority(chain);
+        ++step;
+        switch (step)
+        {
+        case 1:
+            FRenderer.Pause();
+            framesAtPause = counter.FFrames;
+            break;
+        case 2:
+            // Work and input made while paused wait for the loop to resume.
+            ISynchronisationItem::Post(TRACKED_NEW NormalItem([&] { normalRan = true; }));
+            KeyCallback(Window(), GLFW_KEY_ESCAPE, 9, GLFW_PRESS, 0);
+            break;
+        case 4:
+            EXPECT_EQ(counter.FFrames, framesAtPause) << "a paused loop draws nothing";
+            EXPECT_FALSE(normalRan);
+            EXPECT_TRUE(log.empty());
+            FRenderer.Unpause();
+            break;
+        case 5:
+            EXPECT_TRUE(normalRan);
+            EXPECT_EQ(log, Log{"K:" + std::to_string(GLFW_KEY_ESCAPE) + "/1"});
+            break;
+        case 6:
+            EXPECT_GT(counter.FFrames, framesAtPause);
+            FRenderer.Quit();
+            break;
+        }
+        // Quitting: the loop goes on while this chain keeps the queue busy.
+        if (step < 9)
+            PostPriority(chain);
     };
     PostPriority(chain);
     FRenderer.Run();
@@ -242,69 +251,69 @@ namespace WindowTests
     keys.UnRegisterInputsIFN();
     counterOwner.reset();
     FRenderer.Stop();
-  }
+}
 
-  TEST_F(RendererTest, UnpauseAndQuitFromTheUpdateThread)
-  {
+TEST_F(RendererTest, UnpauseAndQuitFromTheUpdateThread)
+{
     Init();
     auto counterOwner = std::make_unique<FrameCounter>(FRenderer.GetUIManager());
     std::atomic<int> frames{0};
     counterOwner->FOnFrame = [&] { ++frames; };
     PostPriority([&] { FRenderer.Pause(); });
     std::thread update([&] {
-      ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-      while (!FRenderer.IsPaused())
-        std::this_thread::yield();
-      FRenderer.Unpause();
-      while (frames < 3)
-        std::this_thread::yield();
-      FRenderer.Quit();
-      ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+        ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+        while (!FRenderer.IsPaused())
+            std::this_thread::yield();
+        FRenderer.Unpause();
+        while (frames < 3)
+            std::this_thread::yield();
+        FRenderer.Quit();
+        ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
     });
     FRenderer.Run();
     update.join();
     EXPECT_GE(frames.load(), 3);
     counterOwner.reset();
     FRenderer.Stop();
-  }
+}
 
-  TEST_F(RendererTest, CloseRequestCallsTheQuitListenerEveryFrame)
-  {
+TEST_F(RendererTest, CloseRequestCallsTheQuitListenerEveryFrame)
+{
     Init();
     auto counterOwner = std::make_unique<FrameCounter>(FRenderer.GetUIManager());
     FrameCounter& counter = *counterOwner;
     int framesAtClose = -1;
     counter.FOnFrame = [&] {
-      if (counter.FFrames == 3)
-      {
-        glfwSetWindowShouldClose(Window(), GLFW_TRUE);
-        framesAtClose = counter.FFrames;
-      }
+        if (counter.FFrames == 3)
+        {
+            glfwSetWindowShouldClose(Window(), GLFW_TRUE);
+            framesAtClose = counter.FFrames;
+        }
     };
     FQuitListener->FOnCall = [&] {
-      if (FQuitListener->FCalls == 3)
-        FRenderer.Quit();
+        if (FQuitListener->FCalls == 3)
+            FRenderer.Quit();
     };
     FRenderer.Run();
     EXPECT_EQ(FQuitListener->FCalls, 3);
     EXPECT_EQ(counter.FFrames, framesAtClose) << "no controller runs while the window asks to close";
     counterOwner.reset();
     FRenderer.Stop();
-  }
+}
 
-  TEST_F(RendererTest, FramesStartEveryPeriod)
-  {
+TEST_F(RendererTest, FramesStartEveryPeriod)
+{
     Init();
     using Clock = std::chrono::steady_clock;
     // Stamped by a priority item that posts itself again: it runs at the
     // start of every frame, right after the (empty) normal queue.
     std::vector<Clock::time_point> starts;
     std::function<void()> stamp = [&] {
-      starts.push_back(Clock::now());
-      if (starts.back() - starts.front() >= std::chrono::milliseconds(400))
-        FRenderer.Quit();
-      else
-        PostPriority(stamp);
+        starts.push_back(Clock::now());
+        if (starts.back() - starts.front() >= std::chrono::milliseconds(400))
+            FRenderer.Quit();
+        else
+            PostPriority(stamp);
     };
     PostPriority(stamp);
     Clock::time_point const runStart = Clock::now();
@@ -313,7 +322,7 @@ namespace WindowTests
     FRenderer.Stop();
 
     auto const micro = [](Clock::duration parDuration) {
-      return std::chrono::duration_cast<std::chrono::microseconds>(parDuration).count();
+        return std::chrono::duration_cast<std::chrono::microseconds>(parDuration).count();
     };
     ASSERT_GE(starts.size(), 2u);
     // Frames start a period apart or later, so n stamps span at least n - 1
@@ -328,23 +337,27 @@ namespace WindowTests
     long long const periods = micro(runEnd - runStart) / ARenderer::FramePeriodUsec;
     EXPECT_LE(count, periods + 1);
     EXPECT_GE(count, periods / 3);
-  }
+}
 
-  TEST_F(RendererTest, ClearOnlyFrameShowsTheClearColour)
-  {
+TEST_F(RendererTest, ClearOnlyFrameShowsTheClearColour)
+{
     Init();
     std::array<int, 4> pixel = {0, 0, 0, 0};
     // Draws nothing: reads the frame as the layers below left it.
     class Probe : public UIComponent
     {
     public:
-      explicit Probe(std::array<int, 4>& parPixel) : UIComponent(UIFrameProperties()), FPixel(parPixel) {}
+        explicit Probe(std::array<int, 4>& parPixel)
+            : UIComponent(UIFrameProperties())
+            , FPixel(parPixel)
+        {
+        }
 
     protected:
-      void VirtualOnDraw(UIRenderContext const&) override { FPixel = ReadPixel(400, 225, 450); }
+        void VirtualOnDraw(UIRenderContext const&) override { FPixel = ReadPixel(400, 225, 450); }
 
     private:
-      std::array<int, 4>& FPixel;
+        std::array<int, 4>& FPixel;
     };
     Probe probe(pixel);
     FRenderer.GetUIManager()->AddComponent(1, &probe);
@@ -353,5 +366,5 @@ namespace WindowTests
     EXPECT_EQ(pixel, (std::array<int, 4>{168, 168, 255, 255}));
     probe.RemoveFromFather();
     FRenderer.Stop();
-  }
 }
+} // namespace WindowTests

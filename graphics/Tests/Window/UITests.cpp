@@ -13,181 +13,182 @@
 
 namespace WindowTests
 {
-  using namespace Global::UI;
+using namespace Global::UI;
 
-  namespace
-  {
+namespace
+{
     char const* const ComponentFile = "UserInterface/UIComponent.cpp";
     char const* const ContainerFile = "UserInterface/UIContainer.cpp";
     char const* const ManagerFile = "UserInterface/UIManager.cpp";
 
-    float2 F(float x, float y) { return float2(x, y); }
+    float2 F(float x, float y)
+    {
+        return float2(x, y);
+    }
 
     // Draws nothing; logs its name when drawn.
     class Leaf : public UIComponent
     {
     public:
-      Leaf(UIFrameProperties const& parProperties, Log* parLog = nullptr, std::string parName = "")
-        : UIComponent(parProperties), FLog(parLog), FName(std::move(parName))
-      {
-      }
-      using UIComponent::InvalidateRelative;
+        Leaf(UIFrameProperties const& parProperties, Log* parLog = nullptr, std::string parName = "")
+            : UIComponent(parProperties)
+            , FLog(parLog)
+            , FName(std::move(parName))
+        {
+        }
+        using UIComponent::InvalidateRelative;
 
     protected:
-      void VirtualOnDraw(UIRenderContext const&) override
-      {
-        if (FLog != nullptr)
-          FLog->push_back(FName);
-      }
+        void VirtualOnDraw(UIRenderContext const&) override
+        {
+            if (FLog != nullptr)
+                FLog->push_back(FName);
+        }
 
     private:
-      Log* FLog;
-      std::string FName;
+        Log* FLog;
+        std::string FName;
     };
 
     class Controller : public UIController
     {
     public:
-      Controller(UIManager* parManager, Log& parLog, std::string parName)
-        : UIController(parManager), FLog(parLog), FName(std::move(parName))
-      {
-      }
+        Controller(UIManager* parManager, Log& parLog, std::string parName)
+            : UIController(parManager)
+            , FLog(parLog)
+            , FName(std::move(parName))
+        {
+        }
 
     protected:
-      void VirtualUpdate() override { FLog.push_back(FName); }
+        void VirtualUpdate() override { FLog.push_back(FName); }
 
     private:
-      Log& FLog;
-      std::string FName;
+        Log& FLog;
+        std::string FName;
     };
 
     UIFrameProperties Absolute(float2 parPosition, float2 parSize)
     {
-      UIFrameProperties properties;
-      properties.FAbsolutePosition = parPosition;
-      properties.FAbsoluteSize = parSize;
-      return properties;
+        UIFrameProperties properties;
+        properties.FAbsolutePosition = parPosition;
+        properties.FAbsoluteSize = parSize;
+        return properties;
     }
 
     void ExpectBox(UIComponent const& parComponent, float2 parPosition, float2 parSize)
     {
-      BoundingBox const& box = parComponent.GetBBox();
-      EXPECT_FLOAT_EQ(box.GetPosition().x(), parPosition.x());
-      EXPECT_FLOAT_EQ(box.GetPosition().y(), parPosition.y());
-      EXPECT_FLOAT_EQ(box.GetSize().x(), parSize.x());
-      EXPECT_FLOAT_EQ(box.GetSize().y(), parSize.y());
+        BoundingBox const& box = parComponent.GetBBox();
+        EXPECT_FLOAT_EQ(box.GetPosition().x(), parPosition.x());
+        EXPECT_FLOAT_EQ(box.GetPosition().y(), parPosition.y());
+        EXPECT_FLOAT_EQ(box.GetSize().x(), parSize.x());
+        EXPECT_FLOAT_EQ(box.GetSize().y(), parSize.y());
     }
-  }
+} // namespace
 
-  class UITest : public RenderThreadFixture
-  {
-  protected:
+class UITest : public RenderThreadFixture
+{
+protected:
     void TearDown() override
     {
-      gPixelRatio = 1.0f;
-      RenderThreadFixture::TearDown();
+        gPixelRatio = 1.0f;
+        RenderThreadFixture::TearDown();
     }
 
     // Places a component (and, for a container, lays out its children).
     static void Place(UIComponent& parComponent)
     {
-      parComponent.ComputeContentIFN();
-      parComponent.UpdatePlacementIFN();
+        parComponent.ComputeContentIFN();
+        parComponent.UpdatePlacementIFN();
     }
-  };
+};
 
-  // ---- placement of one component --------------------------------------------
+// ---- placement of one component --------------------------------------------
 
-  struct PlacementCase
-  {
+struct PlacementCase
+{
     char const* name;
     float pixelRatio;
     UIFrameProperties father; // placed at the origin with its own terms
     UIFrameProperties child;
     float2 position;
     float2 size;
-  };
+};
 
-  UIFrameProperties Props(std::function<void(UIFrameProperties&)> parSet)
-  {
+UIFrameProperties Props(std::function<void(UIFrameProperties&)> parSet)
+{
     UIFrameProperties properties;
     parSet(properties);
     return properties;
-  }
+}
 
-  class PlacementTest : public UITest, public testing::WithParamInterface<PlacementCase>
-  {
-  };
+class PlacementTest : public UITest, public testing::WithParamInterface<PlacementCase>
+{
+};
 
-  TEST_P(PlacementTest, RelativeAbsoluteAndPixelTerms)
-  {
+TEST_P(PlacementTest, RelativeAbsoluteAndPixelTerms)
+{
     PlacementCase const& c = GetParam();
     gPixelRatio = c.pixelRatio;
     UIContainer father(c.father);
     Leaf child(c.child);
     father.AddComponent_AssertNotContained(&child);
     auto const reports = CaptureReports([&] {
-      Place(father);
-      Place(child);
+        Place(father);
+        Place(child);
     });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     ExpectBox(child, c.position, c.size);
     child.RemoveFromFather();
-  }
+}
 
-  INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_TEST_SUITE_P(
     Table, PlacementTest,
     testing::Values(
-      PlacementCase{"pixel_size_divided_by_the_ratio", 0.625f, Absolute(F(0, 0), F(1000, 800)),
-                    Props([](auto& p) {
-                      p.FAbsolutePosition = F(100, 50);
-                      p.FPixelSize = F(10, 10);
-                    }),
-                    F(100, 50), F(16, 16)},
-      PlacementCase{"centred_in_the_father", 1.f, Absolute(F(0, 0), F(1000, 800)),
-                    Props([](auto& p) {
-                      p.FRelativePosition = F(0.5f, 0.5f);
-                      p.FRelativeOrigin = F(0.5f, 0.5f);
-                      p.FAbsoluteSize = F(200, 100);
-                    }),
-                    F(400, 350), F(200, 100)},
-      PlacementCase{"relative_width_of_the_father", 1.f, Absolute(F(30, 40), F(400, 100)),
-                    Props([](auto& p) {
-                      p.FRelativeSize = F(0.5f, InvalidFloat());
-                      p.FAbsoluteSize = F(InvalidFloat(), 10);
-                      p.FAbsolutePosition = F(5, 6);
-                    }),
-                    F(35, 46), F(200, 10)},
-      PlacementCase{"minimum_raises_a_small_width", 1.f, Absolute(F(0, 0), F(100, 100)),
-                    Props([](auto& p) {
-                      p.FAbsoluteSize = F(20, 40);
-                      p.FMinSize = F(30, 30);
-                    }),
-                    F(0, 0), F(30, 40)},
-      PlacementCase{"minimum_alone_is_the_size", 1.f, Absolute(F(0, 0), F(100, 100)),
-                    Props([](auto& p) { p.FMinSize = F(12, 7); }), F(0, 0), F(12, 7)},
-      PlacementCase{"pixel_origin_on_both_axes", 0.625f, Absolute(F(0, 0), F(100, 100)),
-                    Props([](auto& p) {
-                      p.FAbsolutePosition = F(50, 60);
-                      p.FAbsoluteSize = F(10, 10);
-                      p.FPixelOrigin = F(10, 10);
-                    }),
-                    F(34, 44), F(10, 10)},
-      PlacementCase{"absolute_origin_and_pixel_position", 0.5f, Absolute(F(10, 20), F(100, 100)),
-                    Props([](auto& p) {
-                      p.FPixelPosition = F(4, 8);
-                      p.FAbsoluteOrigin = F(1, 2);
-                      p.FAbsoluteSize = F(3, 3);
-                    }),
-                    F(17, 34), F(3, 3)}),
+        PlacementCase{"pixel_size_divided_by_the_ratio", 0.625f, Absolute(F(0, 0), F(1000, 800)), Props([](auto& p) {
+                          p.FAbsolutePosition = F(100, 50);
+                          p.FPixelSize = F(10, 10);
+                      }),
+                      F(100, 50), F(16, 16)},
+        PlacementCase{"centred_in_the_father", 1.f, Absolute(F(0, 0), F(1000, 800)), Props([](auto& p) {
+                          p.FRelativePosition = F(0.5f, 0.5f);
+                          p.FRelativeOrigin = F(0.5f, 0.5f);
+                          p.FAbsoluteSize = F(200, 100);
+                      }),
+                      F(400, 350), F(200, 100)},
+        PlacementCase{"relative_width_of_the_father", 1.f, Absolute(F(30, 40), F(400, 100)), Props([](auto& p) {
+                          p.FRelativeSize = F(0.5f, InvalidFloat());
+                          p.FAbsoluteSize = F(InvalidFloat(), 10);
+                          p.FAbsolutePosition = F(5, 6);
+                      }),
+                      F(35, 46), F(200, 10)},
+        PlacementCase{"minimum_raises_a_small_width", 1.f, Absolute(F(0, 0), F(100, 100)), Props([](auto& p) {
+                          p.FAbsoluteSize = F(20, 40);
+                          p.FMinSize = F(30, 30);
+                      }),
+                      F(0, 0), F(30, 40)},
+        PlacementCase{"minimum_alone_is_the_size", 1.f, Absolute(F(0, 0), F(100, 100)),
+                      Props([](auto& p) { p.FMinSize = F(12, 7); }), F(0, 0), F(12, 7)},
+        PlacementCase{"pixel_origin_on_both_axes", 0.625f, Absolute(F(0, 0), F(100, 100)), Props([](auto& p) {
+                          p.FAbsolutePosition = F(50, 60);
+                          p.FAbsoluteSize = F(10, 10);
+                          p.FPixelOrigin = F(10, 10);
+                      }),
+                      F(34, 44), F(10, 10)},
+        PlacementCase{"absolute_origin_and_pixel_position", 0.5f, Absolute(F(10, 20), F(100, 100)), Props([](auto& p) {
+                          p.FPixelPosition = F(4, 8);
+                          p.FAbsoluteOrigin = F(1, 2);
+                          p.FAbsoluteSize = F(3, 3);
+                      }),
+                      F(17, 34), F(3, 3)}),
     [](testing::TestParamInfo<PlacementCase> const& info) { return std::string(info.param.name); });
 
-  TEST_F(UITest, RelativeTermsCountAsZeroWithoutAFatherOrWhileItMeasures)
-  {
+TEST_F(UITest, RelativeTermsCountAsZeroWithoutAFatherOrWhileItMeasures)
+{
     Leaf orphan(Props([](auto& p) {
-      p.FRelativeSize = F(0.5f, 0.5f);
-      p.FAbsoluteSize = F(10, 10);
-      p.FRelativePosition = F(0.5f, 0.5f);
+        p.FRelativeSize = F(0.5f, 0.5f);
+        p.FAbsoluteSize = F(10, 10);
+        p.FRelativePosition = F(0.5f, 0.5f);
     }));
     Place(orphan);
     ExpectBox(orphan, F(0, 0), F(10, 10));
@@ -195,8 +196,8 @@ namespace WindowTests
     class Measuring : public UIContainer
     {
     public:
-      using UIContainer::UIContainer;
-      using UIContainer::InvalidateRelative;
+        using UIContainer::InvalidateRelative;
+        using UIContainer::UIContainer;
     };
     Measuring father(Absolute(F(0, 0), F(400, 400)));
     Leaf child(Props([](auto& p) { p.FRelativeSize = F(0.5f, InvalidFloat()); }));
@@ -206,12 +207,12 @@ namespace WindowTests
     Place(child);
     EXPECT_FLOAT_EQ(child.GetSizeX(), 0.f);
     child.RemoveFromFather();
-  }
+}
 
-  // ---- invalidation and the draw pass ------------------------------------------
+// ---- invalidation and the draw pass ------------------------------------------
 
-  TEST_F(UITest, SetFramePropertiesInvalidatesOnlyWhatChanged)
-  {
+TEST_F(UITest, SetFramePropertiesInvalidatesOnlyWhatChanged)
+{
     UIFrameProperties properties = Absolute(F(10, 10), F(50, 50));
     Leaf leaf(properties);
     Place(leaf);
@@ -246,10 +247,10 @@ namespace WindowTests
     EXPECT_TRUE(leaf.HasValidSizeX() && leaf.HasValidSizeY() && leaf.HasValidPositionY());
     Place(leaf);
     ExpectBox(leaf, F(-40, 0), F(50, 20));
-  }
+}
 
-  TEST_F(UITest, HiddenRunsItsStepsAndDeactivatedRunsNothing)
-  {
+TEST_F(UITest, HiddenRunsItsStepsAndDeactivatedRunsNothing)
+{
     Log log;
     BoundingBox const mainBox(F(0, 0), F(100, 100));
     UIRenderContext const context{&mainBox};
@@ -275,10 +276,10 @@ namespace WindowTests
     leaf.OnDraw(context);
     EXPECT_EQ(log, (Log{"leaf", "leaf"}));
     ExpectBox(leaf, F(1, 2), F(3, 4));
-  }
+}
 
-  TEST_F(UITest, RelativeBoundsUnderAFittedFather)
-  {
+TEST_F(UITest, RelativeBoundsUnderAFittedFather)
+{
     UIFrameProperties fitted;
     fitted.FHorizontalFitToContent = true;
     UIContainer father(fitted);
@@ -286,9 +287,9 @@ namespace WindowTests
     father.AddComponent_AssertNotContained(&child);
     for (float inside : {1.f, -1.f})
     {
-      UIFrameProperties properties = child.GetFrameProperties();
-      properties.FRelativePosition = F(inside, 5.f); // y is not fitted
-      ExpectReports(CaptureReports([&] { child.SetFrameProperties(properties); }), {});
+        UIFrameProperties properties = child.GetFrameProperties();
+        properties.FRelativePosition = F(inside, 5.f); // y is not fitted
+        ExpectReports(CaptureReports([&] { child.SetFrameProperties(properties); }), {});
     }
     UIFrameProperties properties = child.GetFrameProperties();
     properties.FRelativePosition = F(1.5f, 0.f);
@@ -296,28 +297,34 @@ namespace WindowTests
                   {Expect("Error", ComponentFile, "HasValidProperties()")});
     EXPECT_FLOAT_EQ(child.GetFrameProperties().FRelativePosition.x(), 1.5f);
     child.RemoveFromFather();
-  }
+}
 
-  // ---- containers -----------------------------------------------------------------
+// ---- containers -----------------------------------------------------------------
 
-  struct FitCase
-  {
+struct FitCase
+{
     char const* name;
     UIFrameProperties container;
     std::vector<UIFrameProperties> children;
     float2 size;
     std::vector<Report> reports;
-  };
+};
 
-  void PrintTo(FitCase const& parCase, std::ostream* parStream) { *parStream << parCase.name; }
-  void PrintTo(PlacementCase const& parCase, std::ostream* parStream) { *parStream << parCase.name; }
+void PrintTo(FitCase const& parCase, std::ostream* parStream)
+{
+    *parStream << parCase.name;
+}
+void PrintTo(PlacementCase const& parCase, std::ostream* parStream)
+{
+    *parStream << parCase.name;
+}
 
-  class FitTest : public UITest, public testing::WithParamInterface<FitCase>
-  {
-  };
+class FitTest : public UITest, public testing::WithParamInterface<FitCase>
+{
+};
 
-  TEST_P(FitTest, FitToContent)
-  {
+TEST_P(FitTest, FitToContent)
+{
     FitCase const& c = GetParam();
     UIFrameProperties properties = c.container;
     properties.FAbsolutePosition = F(100, 200);
@@ -325,8 +332,8 @@ namespace WindowTests
     std::vector<std::unique_ptr<Leaf>> children;
     for (UIFrameProperties const& child : c.children)
     {
-      children.push_back(std::make_unique<Leaf>(child));
-      container.AddComponent_AssertNotContained(children.back().get());
+        children.push_back(std::make_unique<Leaf>(child));
+        container.AddComponent_AssertNotContained(children.back().get());
     }
     auto const reports = CaptureReports([&] { Place(container); });
     ExpectReports(reports, c.reports);
@@ -334,82 +341,96 @@ namespace WindowTests
     // The children keep their offsets from the container's corner.
     for (auto& child : children)
     {
-      Place(*child);
-      UIFrameProperties const& own = child->GetFrameProperties();
-      if (own.FAbsolutePosition.x() != InvalidFloat())
-      {
-        EXPECT_FLOAT_EQ(child->GetPositionX(), 100 + own.FAbsolutePosition.x());
-      }
-      child->RemoveFromFather();
+        Place(*child);
+        UIFrameProperties const& own = child->GetFrameProperties();
+        if (own.FAbsolutePosition.x() != InvalidFloat())
+        {
+            EXPECT_FLOAT_EQ(child->GetPositionX(), 100 + own.FAbsolutePosition.x());
+        }
+        child->RemoveFromFather();
     }
-  }
+}
 
-  UIFrameProperties Fits(bool parX, bool parY, std::function<void(UIFrameProperties&)> parSet = nullptr)
-  {
+UIFrameProperties Fits(bool parX, bool parY, std::function<void(UIFrameProperties&)> parSet = nullptr)
+{
     UIFrameProperties properties;
     properties.FHorizontalFitToContent = parX;
     properties.FVerticalFitToContent = parY;
     if (parSet)
-      parSet(properties);
+        parSet(properties);
     return properties;
-  }
+}
 
-  std::vector<Report> Passes(int parFrom, int parTo)
-  {
+std::vector<Report> Passes(int parFrom, int parTo)
+{
     std::vector<Report> reports;
     for (int pass = parFrom; pass <= parTo; ++pass)
-      reports.push_back(Expect("Warning", ContainerFile, "++i <= 3"));
+        reports.push_back(Expect("Warning", ContainerFile, "++i <= 3"));
     return reports;
-  }
+}
 
-  UIFrameProperties HalfHeightChild()
-  {
+UIFrameProperties HalfHeightChild()
+{
     UIFrameProperties child;
     child.FAbsolutePosition = F(0, 0);
     child.FAbsoluteSize = F(10, 20);
     child.FRelativeSize = F(InvalidFloat(), 0.5f);
     return child;
-  }
+}
 
-  UIFrameProperties GrowingChild()
-  {
+UIFrameProperties GrowingChild()
+{
     UIFrameProperties child = HalfHeightChild();
     child.FRelativeSize = F(InvalidFloat(), 1.f);
     return child;
-  }
+}
 
-  INSTANTIATE_TEST_SUITE_P(
+INSTANTIATE_TEST_SUITE_P(
     Table, FitTest,
     testing::Values(
-      FitCase{"both_axes_one_pass", Fits(true, true),
-              {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))}, F(110, 50), {}},
-      FitCase{"minimum_width_adds_to_the_extent",
-              Fits(true, true, [](auto& p) { p.FMinSize = F(200, InvalidFloat()); }),
-              {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))}, F(310, 50), {}},
-      FitCase{"empty_is_its_own_size", Fits(true, true), {}, F(0, 0), {}},
-      FitCase{"empty_with_a_minimum", Fits(true, true, [](auto& p) { p.FMinSize = F(7, 9); }), {}, F(7, 9), {}},
-      FitCase{"height_only_keeps_its_width",
-              Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(300, InvalidFloat()); }),
-              {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))}, F(300, 50), {}},
-      FitCase{"child_left_of_the_corner", Fits(true, false, [](auto& p) { p.FAbsoluteSize = F(InvalidFloat(), 10); }),
-              {Absolute(F(-10, 0), F(50, 10))}, F(50, 10),
-              {Expect("Error", ContainerFile,
-                      "!frameProperties.FHorizontalFitToContent || lastMin.x() == GetPosition().x()")}},
-      FitCase{"relative_child_converges_with_warnings", Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(10, InvalidFloat()); }),
-              {HalfHeightChild()}, F(10, 40), Passes(4, 24)},
-      FitCase{"growing_child_stops_at_the_bound", Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(10, InvalidFloat()); }),
-              {GrowingChild()}, F(10, 20 * 64),
-              [] {
-                auto reports = Passes(4, 64);
-                reports.push_back(Expect("Error", ContainerFile,
-                                         "!frameProperties.FVerticalFitToContent || lastMax.y() == "
-                                         "(GetPosition().y() + GetSize().y())"));
-                return reports;
-              }()}),
+        FitCase{"both_axes_one_pass",
+                Fits(true, true),
+                {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))},
+                F(110, 50),
+                {}},
+        FitCase{"minimum_width_adds_to_the_extent",
+                Fits(true, true, [](auto& p) { p.FMinSize = F(200, InvalidFloat()); }),
+                {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))},
+                F(310, 50),
+                {}},
+        FitCase{"empty_is_its_own_size", Fits(true, true), {}, F(0, 0), {}},
+        FitCase{"empty_with_a_minimum", Fits(true, true, [](auto& p) { p.FMinSize = F(7, 9); }), {}, F(7, 9), {}},
+        FitCase{"height_only_keeps_its_width",
+                Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(300, InvalidFloat()); }),
+                {Absolute(F(10, 5), F(100, 20)), Absolute(F(10, 30), F(50, 20))},
+                F(300, 50),
+                {}},
+        FitCase{"child_left_of_the_corner",
+                Fits(true, false, [](auto& p) { p.FAbsoluteSize = F(InvalidFloat(), 10); }),
+                {Absolute(F(-10, 0), F(50, 10))},
+                F(50, 10),
+                {Expect("Error", ContainerFile,
+                        "!frameProperties.FHorizontalFitToContent || lastMin.x() == GetPosition().x()")}},
+        FitCase{"relative_child_converges_with_warnings",
+                Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(10, InvalidFloat()); }),
+                {HalfHeightChild()},
+                F(10, 40),
+                Passes(4, 24)},
+        FitCase{"growing_child_stops_at_the_bound",
+                Fits(false, true, [](auto& p) { p.FAbsoluteSize = F(10, InvalidFloat()); }),
+                {GrowingChild()},
+                F(10, 20 * 64),
+                [] {
+                    auto reports = Passes(4, 64);
+                    reports.push_back(Expect("Error", ContainerFile,
+                                             "!frameProperties.FVerticalFitToContent || lastMax.y() == "
+                                             "(GetPosition().y() + GetSize().y())"));
+                    return reports;
+                }()}),
     [](testing::TestParamInfo<FitCase> const& info) { return std::string(info.param.name); });
 
-  TEST_F(UITest, DeactivatedChildIsMeasuredWithItsStaleBox)
-  {
+TEST_F(UITest, DeactivatedChildIsMeasuredWithItsStaleBox)
+{
     UIContainer container(Fits(true, true, [](auto& p) { p.FAbsolutePosition = F(0, 0); }));
     Leaf child(Absolute(F(10, 5), F(100, 20)));
     container.AddComponent_AssertNotContained(&child);
@@ -418,15 +439,15 @@ namespace WindowTests
     // measurement, the one pass and the check: corner, then position.
     std::vector<Report> expected;
     for (int reading = 0; reading < 3; ++reading)
-      for (char const* condition : {"HasValidPosition()", "HasValidSize()", "HasValidPosition()"})
-        expected.push_back(Expect("Warning", ComponentFile, condition));
+        for (char const* condition : {"HasValidPosition()", "HasValidSize()", "HasValidPosition()"})
+            expected.push_back(Expect("Warning", ComponentFile, condition));
     ExpectReports(CaptureReports([&] { Place(container); }), expected);
     ExpectBox(container, F(0, 0), F(0, 0));
     child.RemoveFromFather();
-  }
+}
 
-  TEST_F(UITest, ContainerHandsDownTransparencyVisibilityAndInvalidation)
-  {
+TEST_F(UITest, ContainerHandsDownTransparencyVisibilityAndInvalidation)
+{
     Log log;
     BoundingBox const mainBox(F(0, 0), F(100, 100));
     UIRenderContext const context{&mainBox};
@@ -434,8 +455,8 @@ namespace WindowTests
     UIContainer inner(Absolute(F(0, 0), F(50, 50)));
     Leaf deep(Absolute(F(1, 1), F(2, 2)), &log, "deep");
     Leaf relative(Props([](auto& p) {
-                    p.FRelativePosition = F(InvalidFloat(), 0.5f);
-                    p.FAbsoluteSize = F(1, 1);
+                      p.FRelativePosition = F(InvalidFloat(), 0.5f);
+                      p.FAbsoluteSize = F(1, 1);
                   }),
                   &log, "relative");
     outer.AddComponent_AssertNotContained(&inner);
@@ -471,10 +492,10 @@ namespace WindowTests
     relative.RemoveFromFather();
     deep.RemoveFromFather();
     inner.RemoveFromFather();
-  }
+}
 
-  TEST_F(UITest, ContainerDyingWithChildrenLetsThemGo)
-  {
+TEST_F(UITest, ContainerDyingWithChildrenLetsThemGo)
+{
     auto* container = new UIContainer(Absolute(F(0, 0), F(10, 10)));
     Leaf child(Absolute(F(0, 0), F(1, 1)));
     container->AddComponent_AssertNotContained(&child);
@@ -482,10 +503,10 @@ namespace WindowTests
                   {Expect("Error", ContainerFile, "FComponentList.empty()")});
     EXPECT_EQ(child.GetFather(), nullptr);
     // The child's own end no longer reaches the dead container.
-  }
+}
 
-  TEST_F(UITest, AddingAndRemovingChildrenReports)
-  {
+TEST_F(UITest, AddingAndRemovingChildrenReports)
+{
     UIContainer first(Absolute(F(0, 0), F(10, 10)));
     UIContainer second(Absolute(F(0, 0), F(10, 10)));
     Leaf child(Absolute(F(0, 0), F(1, 1)));
@@ -501,12 +522,12 @@ namespace WindowTests
     ExpectReports(CaptureReports([&] { first.RemoveComponent_AssertContained(&child); }),
                   {Expect("Error", ContainerFile, "it != FComponentList.end()")});
     child.RemoveFromFather();
-  }
+}
 
-  // ---- the UI manager -------------------------------------------------------------
+// ---- the UI manager -------------------------------------------------------------
 
-  TEST_F(UITest, LayersDrawInOrder)
-  {
+TEST_F(UITest, LayersDrawInOrder)
+{
     Log log;
     UIManager manager;
     manager.Init(2, 5, BoundingBox(F(0, 0), F(2560, 1440)));
@@ -536,11 +557,11 @@ namespace WindowTests
     manager.InvalidateMainBoxes();
     EXPECT_FALSE(a.HasValidPlacement());
     for (Leaf* leaf : {&a, &b, &c, &d, &e})
-      leaf->RemoveFromFather();
-  }
+        leaf->RemoveFromFather();
+}
 
-  TEST_F(UITest, ForegroundOnlyAndNoLayers)
-  {
+TEST_F(UITest, ForegroundOnlyAndNoLayers)
+{
     Log log;
     UIManager foreground;
     foreground.Init(0, 3, BoundingBox(F(0, 0), F(10, 10)));
@@ -558,10 +579,10 @@ namespace WindowTests
                   {Expect("Error", ManagerFile, "parBgLayers != 0 || parFgLayers != 0")});
     none.DrawBackground();
     none.DrawForeground();
-  }
+}
 
-  TEST_F(UITest, ControllersRunInRegistrationOrder)
-  {
+TEST_F(UITest, ControllersRunInRegistrationOrder)
+{
     Log log;
     UIManager manager;
     Controller a(&manager, log, "A");
@@ -582,19 +603,19 @@ namespace WindowTests
     EXPECT_EQ(log, (Log{"A", "C", "D"}));
 
     ExpectReports(CaptureReports([&] {
-                    manager.RemoveController_AssertContained(&a);
-                    manager.RemoveController_AssertContained(&a);
-                    manager.AddController_AssertNotContained(&a);
-                    manager.AddController_AssertNotContained(&a);
+                      manager.RemoveController_AssertContained(&a);
+                      manager.RemoveController_AssertContained(&a);
+                      manager.AddController_AssertNotContained(&a);
+                      manager.AddController_AssertNotContained(&a);
                   }),
                   {Expect("Error", ManagerFile, "false"), Expect("Error", ManagerFile, "false")});
     log.clear();
     manager.UpdateControllers();
     EXPECT_EQ(log, (Log{"C", "D", "A"}));
-  }
+}
 
-  TEST_F(UITest, DeletingTheManagerWithControllersAndAHintManager)
-  {
+TEST_F(UITest, DeletingTheManagerWithControllersAndAHintManager)
+{
     Log log;
     auto* manager = new UIManager();
     manager->Init(2, 5, BoundingBox(F(0, 0), F(2560, 1440)));
@@ -602,18 +623,19 @@ namespace WindowTests
     class HintManager : public UIController
     {
     public:
-      explicit HintManager(UIManager* parManager)
-        : UIController(parManager), FBox(Absolute(F(0, 0), F(1, 1)))
-      {
-        parManager->AddComponent(4, &FBox);
-      }
-      ~HintManager() override { FBox.RemoveFromFather(); }
+        explicit HintManager(UIManager* parManager)
+            : UIController(parManager)
+            , FBox(Absolute(F(0, 0), F(1, 1)))
+        {
+            parManager->AddComponent(4, &FBox);
+        }
+        ~HintManager() override { FBox.RemoveFromFather(); }
 
     protected:
-      void VirtualUpdate() override {}
+        void VirtualUpdate() override {}
 
     private:
-      Leaf FBox;
+        Leaf FBox;
     };
     manager->SetHintManager(TRACKED_NEW HintManager(manager));
     Controller left(manager, log, "left");
@@ -623,5 +645,5 @@ namespace WindowTests
     ExpectReports(reports, {Expect("Error", ManagerFile, "FHintManager == nullptr"),
                             Expect("Error", ManagerFile, "FControllerList.empty()")});
     // `left` outlives its manager and leaves nothing behind when it dies.
-  }
 }
+} // namespace WindowTests

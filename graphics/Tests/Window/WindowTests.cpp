@@ -19,34 +19,34 @@
 
 namespace WindowTests
 {
-  namespace
-  {
+namespace
+{
     char const* const WindowFile = "Sources/WindowManager.cpp";
     char const* const OpenglFile = "Sources/OpenglManager.cpp";
     using Pixel = std::array<int, 4>;
-  }
+} // namespace
 
-  class WindowTest : public WindowFixture
-  {
-  protected:
+class WindowTest : public WindowFixture
+{
+protected:
     void TearDown() override
     {
-      if (FOpengl.GetWindow() != nullptr)
-      {
-        if (FOpengl.GetWindow()->HasWindow())
-          FOpengl.GetWindow()->ResetCursor();
-        FOpengl.CloseWindow();
-      }
-      WindowFixture::TearDown();
+        if (FOpengl.GetWindow() != nullptr)
+        {
+            if (FOpengl.GetWindow()->HasWindow())
+                FOpengl.GetWindow()->ResetCursor();
+            FOpengl.CloseWindow();
+        }
+        WindowFixture::TearDown();
     }
 
     WindowManager& Window() { return *FOpengl.GetWindow(); }
 
     OpenglManager FOpengl;
-  };
+};
 
-  TEST_F(WindowTest, OpensA1600x900CoreContextWithoutReports)
-  {
+TEST_F(WindowTest, OpensA1600x900CoreContextWithoutReports)
+{
     auto const reports = CaptureReports([&] { FOpengl.InitWindow(Windowed(1600, 900)); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     ASSERT_TRUE(Window().HasWindow());
@@ -76,14 +76,14 @@ namespace WindowTests
     EXPECT_EQ(y, (mode->height - 900) / 2);
     EXPECT_FALSE(FOpengl.WindowShouldClose());
     EXPECT_EQ(Window().GetProperties().title, "Clavina tests");
-  }
+}
 
-  TEST_F(WindowTest, OversizedWindowedRequestIsReported)
-  {
+TEST_F(WindowTest, OversizedWindowedRequestIsReported)
+{
     GLFWvidmode const* mode = nullptr;
     auto const reports = CaptureReports([&] {
-      FOpengl.InitWindow(Windowed(4000, 3000));
-      mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+        FOpengl.InitWindow(Windowed(4000, 3000));
+        mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
     });
     ASSERT_NE(mode, nullptr);
     ASSERT_LT(mode->width, 4000);
@@ -95,18 +95,18 @@ namespace WindowTests
     glfwGetWindowPos(Window().GetWindow(), &x, &y);
     EXPECT_EQ(x, (mode->width - 4000) / 2);
     EXPECT_EQ(y, (mode->height - 3000) / 2);
-  }
+}
 
-  TEST_F(WindowTest, FailedCreationKeepsTheWindowOrLeavesNone)
-  {
+TEST_F(WindowTest, FailedCreationKeepsTheWindowOrLeavesNone)
+{
     // At first creation: no window, reported, and the loop is told to close.
     auto reports = CaptureReports([&] { FOpengl.InitWindow(Windowed(0, 0)); });
     ExpectReports(reports, {Expect("Error", OpenglFile, "false", "OpenglError: 65540 - Invalid window size 0x0"),
                             Expect("Fatal", WindowFile, "newWindow != nullptr")});
     EXPECT_FALSE(Window().HasWindow());
     reports = CaptureReports([&] {
-      EXPECT_TRUE(FOpengl.WindowShouldClose());
-      FOpengl.RenderWindow();
+        EXPECT_TRUE(FOpengl.WindowShouldClose());
+        FOpengl.RenderWindow();
     });
     ExpectReports(reports, {Expect("Fatal", WindowFile, "FWindow != nullptr")});
 
@@ -120,68 +120,69 @@ namespace WindowTests
     EXPECT_EQ(glfwGetCurrentContext(), window);
     EXPECT_EQ(Window().GetProperties().width, 640u);
     EXPECT_EQ(glfwSetKeyCallback(window, nullptr), &KeyCallback);
-  }
+}
 
-  namespace
-  {
+namespace
+{
     // A red rectangle and a blue textured quad, in window pixels.
     struct Picture
     {
-      ShaderProgram* rectangleProgram;
-      ShaderProgram* textureProgram;
-      RectangleVAO* rectangle;
-      Texture* texture;
-      SimpleTextureVAO* quad;
+        ShaderProgram* rectangleProgram;
+        ShaderProgram* textureProgram;
+        RectangleVAO* rectangle;
+        Texture* texture;
+        SimpleTextureVAO* quad;
 
-      void Draw(int parWidth, int parHeight) const
-      {
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        float const frame[2] = {float(parWidth), float(parHeight)};
-        float const origin[2] = {0.f, 0.f};
-        float const size[2] = {200.f, 100.f};
-        rectangleProgram->Use();
-        rectangleProgram->UpdateUniform2fv("uFramePosition", 1, origin);
-        rectangleProgram->UpdateUniform2fv("uFrameSize", 1, frame);
-        rectangleProgram->UpdateUniform1f("uTransparency", 1.f);
-        rectangleProgram->UpdateUniform1ui("uBorderSize", 0);
-        rectangleProgram->UpdateUniform4f("uBorderColor", 0.f, 0.f, 0.f, 0.f);
-        rectangleProgram->UpdateUniform2fv("uSize", 1, size);
-        rectangle->Render();
-        textureProgram->Use();
-        texture->Bind();
-        textureProgram->UpdateUniform2fv("uFramePosition", 1, origin);
-        textureProgram->UpdateUniform2fv("uFrameSize", 1, frame);
-        textureProgram->UpdateUniform1f("uTransparency", 1.f);
-        textureProgram->UpdateUniform4f("uColor", 0.f, 0.f, 0.f, 0.f);
-        textureProgram->UpdateUniform4f("uColorFilter", 0.f, 0.f, 0.f, 0.f);
-        quad->Render();
-      }
+        void Draw(int parWidth, int parHeight) const
+        {
+            glClearColor(0.f, 0.f, 0.f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            float const frame[2] = {float(parWidth), float(parHeight)};
+            float const origin[2] = {0.f, 0.f};
+            float const size[2] = {200.f, 100.f};
+            rectangleProgram->Use();
+            rectangleProgram->UpdateUniform2fv("uFramePosition", 1, origin);
+            rectangleProgram->UpdateUniform2fv("uFrameSize", 1, frame);
+            rectangleProgram->UpdateUniform1f("uTransparency", 1.f);
+            rectangleProgram->UpdateUniform1ui("uBorderSize", 0);
+            rectangleProgram->UpdateUniform4f("uBorderColor", 0.f, 0.f, 0.f, 0.f);
+            rectangleProgram->UpdateUniform2fv("uSize", 1, size);
+            rectangle->Render();
+            textureProgram->Use();
+            texture->Bind();
+            textureProgram->UpdateUniform2fv("uFramePosition", 1, origin);
+            textureProgram->UpdateUniform2fv("uFrameSize", 1, frame);
+            textureProgram->UpdateUniform1f("uTransparency", 1.f);
+            textureProgram->UpdateUniform4f("uColor", 0.f, 0.f, 0.f, 0.f);
+            textureProgram->UpdateUniform4f("uColorFilter", 0.f, 0.f, 0.f, 0.f);
+            quad->Render();
+        }
     };
-  }
+} // namespace
 
-  TEST_F(WindowTest, FullscreenAndBackKeepThePictureAndTheInput)
-  {
+TEST_F(WindowTest, FullscreenAndBackKeepThePictureAndTheInput)
+{
     FOpengl.InitWindow(Windowed(1600, 900));
     Window().SetBBoxForCursorPos(BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
-    refptr<ShaderProgram> rectangleProgram = ShaderProgramManager::GetInstance()->LoadShaderProgram("common", "rectangle");
+    refptr<ShaderProgram> rectangleProgram =
+        ShaderProgramManager::GetInstance()->LoadShaderProgram("common", "rectangle");
     refptr<ShaderProgram> textureProgram =
-      ShaderProgramManager::GetInstance()->LoadShaderProgram("common", "simpletexture");
+        ShaderProgramManager::GetInstance()->LoadShaderProgram("common", "simpletexture");
     scopedptr<RectangleVAO> rectangle = TRACKED_NEW RectangleVAO(
-      rectangleProgram->GetID(), BoundingBox(float2(100.f, 100.f), float2(200.f, 100.f)), ColorRGBAf(0xFF0000FF));
+        rectangleProgram->GetID(), BoundingBox(float2(100.f, 100.f), float2(200.f, 100.f)), ColorRGBAf(0xFF0000FF));
     unsigned char* texels = TRACKED_NEW unsigned char[16];
     for (int i = 0; i < 16; ++i)
-      texels[i] = (i % 4 == 2 || i % 4 == 3) ? 255 : 0;
+        texels[i] = (i % 4 == 2 || i % 4 == 3) ? 255 : 0;
     refptr<Texture> texture = TRACKED_NEW Texture(texels, 2, 2, GL_RGBA, GL_RGBA);
-    scopedptr<SimpleTextureVAO> quad = TRACKED_NEW SimpleTextureVAO(
-      textureProgram->GetID(), BoundingBox(float2(400.f, 100.f), float2(100.f, 100.f)));
+    scopedptr<SimpleTextureVAO> quad =
+        TRACKED_NEW SimpleTextureVAO(textureProgram->GetID(), BoundingBox(float2(400.f, 100.f), float2(100.f, 100.f)));
     Picture const picture{rectangleProgram.Get(), textureProgram.Get(), rectangle.Get(), texture.Get(), quad.Get()};
 
     auto expectPicture = [&](int parWidth, int parHeight) {
-      picture.Draw(parWidth, parHeight);
-      EXPECT_EQ(ReadPixel(200, 150, parHeight), (Pixel{255, 0, 0, 255}));
-      EXPECT_EQ(ReadPixel(450, 150, parHeight), (Pixel{0, 0, 255, 255}));
-      EXPECT_EQ(ReadPixel(50, 50, parHeight), (Pixel{0, 0, 0, 255}));
+        picture.Draw(parWidth, parHeight);
+        EXPECT_EQ(ReadPixel(200, 150, parHeight), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(ReadPixel(450, 150, parHeight), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(ReadPixel(50, 50, parHeight), (Pixel{0, 0, 0, 255}));
     };
     expectPicture(1600, 900);
 
@@ -225,10 +226,10 @@ namespace WindowTests
     texture = nullptr;
     textureProgram = nullptr;
     rectangleProgram = nullptr;
-  }
+}
 
-  TEST_F(WindowTest, CursorPositionMapsIntoTheCursorBox)
-  {
+TEST_F(WindowTest, CursorPositionMapsIntoTheCursorBox)
+{
     FOpengl.InitWindow(Windowed(1600, 900));
     GLFWwindow* const window = Window().GetWindow();
     glfwSetCursorPos(window, 800.0, 450.0);
@@ -249,25 +250,25 @@ namespace WindowTests
     EXPECT_TRUE(Window().IsPositionInsideWindow(float2(2560.f, 1440.f)));
     EXPECT_FALSE(Window().IsPositionInsideWindow(float2(2560.01f, 10.f)));
     EXPECT_FALSE(Window().IsPositionInsideWindow(float2(10.f, -0.01f)));
-  }
+}
 
-  TEST_F(WindowTest, CursorShapes)
-  {
+TEST_F(WindowTest, CursorShapes)
+{
     FOpengl.InitWindow(Windowed(320, 200));
     auto reports = CaptureReports([&] {
-      Window().LoadCursor(GLFW_ARROW_CURSOR);
-      Window().LoadCursor(GLFW_IBEAM_CURSOR);
-      Window().SetCursor(GLFW_IBEAM_CURSOR);
-      Window().HideCursor();
-      Window().ShowCursor();
+        Window().LoadCursor(GLFW_ARROW_CURSOR);
+        Window().LoadCursor(GLFW_IBEAM_CURSOR);
+        Window().SetCursor(GLFW_IBEAM_CURSOR);
+        Window().HideCursor();
+        Window().ShowCursor();
     });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     EXPECT_EQ(glfwGetInputMode(Window().GetWindow(), GLFW_CURSOR), GLFW_CURSOR_NORMAL);
 
     reports = CaptureReports([&] {
-      Window().LoadCursor(GLFW_ARROW_CURSOR);
-      Window().SetCursor(GLFW_HAND_CURSOR);
-      Window().UnloadCursor(GLFW_HAND_CURSOR);
+        Window().LoadCursor(GLFW_ARROW_CURSOR);
+        Window().SetCursor(GLFW_HAND_CURSOR);
+        Window().UnloadCursor(GLFW_HAND_CURSOR);
     });
     ExpectReports(reports, {Expect("Fatal", WindowFile, "FCursorMap.find(parShape) == FCursorMap.end()"),
                             Expect("Fatal", WindowFile, "FCursorMap.find(parShape) != FCursorMap.end()"),
@@ -280,26 +281,23 @@ namespace WindowTests
     Window().DestroyWindow();
     ExpectReports(CaptureReports([&] { Window().SetCursor(GLFW_ARROW_CURSOR); }),
                   {Expect("Fatal", WindowFile, "FCursorMap.find(parShape) != FCursorMap.end()")});
-  }
+}
 
-  TEST_F(WindowTest, ClosingWithCursorsOrWindowLeftIsReported)
-  {
+TEST_F(WindowTest, ClosingWithCursorsOrWindowLeftIsReported)
+{
     auto* opengl = new OpenglManager();
     opengl->InitWindow(Windowed(320, 200));
     opengl->GetWindow()->LoadCursor(GLFW_ARROW_CURSOR);
-    ExpectReports(CaptureReports([&] { opengl->CloseWindow(); }),
-                  {Expect("Error", WindowFile, "FCursorMap.empty()")});
-    ExpectReports(CaptureReports([&] { opengl->CloseWindow(); }),
-                  {Expect("Fatal", OpenglFile, "FWindow != nullptr")});
-    ExpectReports(CaptureReports([&] { opengl->RenderWindow(); }),
-                  {Expect("Error", OpenglFile, "FWindow != nullptr")});
+    ExpectReports(CaptureReports([&] { opengl->CloseWindow(); }), {Expect("Error", WindowFile, "FCursorMap.empty()")});
+    ExpectReports(CaptureReports([&] { opengl->CloseWindow(); }), {Expect("Fatal", OpenglFile, "FWindow != nullptr")});
+    ExpectReports(CaptureReports([&] { opengl->RenderWindow(); }), {Expect("Error", OpenglFile, "FWindow != nullptr")});
     delete opengl;
-  }
+}
 
-  // ---- input capture ----------------------------------------------------------
+// ---- input capture ----------------------------------------------------------
 
-  TEST_F(WindowTest, CallbacksReachTheListenersAtTheNextPassInOrder)
-  {
+TEST_F(WindowTest, CallbacksReachTheListenersAtTheNextPassInOrder)
+{
     FOpengl.InitWindow(Windowed(1600, 900));
     Window().SetBBoxForCursorPos(BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
     GLFWwindow* const window = Window().GetWindow();
@@ -334,10 +332,10 @@ namespace WindowTests
     EXPECT_TRUE(log.empty()) << "no move without motion";
     keys.UnRegisterInputsIFN();
     text.DisableCharacterInput();
-  }
+}
 
-  TEST_F(WindowTest, RealKeysTypingPointerAndWheelFromX)
-  {
+TEST_F(WindowTest, RealKeysTypingPointerAndWheelFromX)
+{
     FOpengl.InitWindow(Windowed(1600, 900));
     Window().SetBBoxForCursorPos(BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
     GLFWwindow* const window = Window().GetWindow();
@@ -350,29 +348,29 @@ namespace WindowTests
 
     // Let the window be mapped and focused, and the pointer rest outside it.
     for (int i = 0; i < 20; ++i)
-      FOpengl.RenderWindow();
+        FOpengl.RenderWindow();
     int x = 0;
     int y = 0;
     glfwGetWindowPos(window, &x, &y);
-    std::string const command = "xdotool mousemove " + std::to_string(x + 400) + " " + std::to_string(y + 225)
-                                + " key a key Escape type Hi && xdotool click 1 click 5";
+    std::string const command = "xdotool mousemove " + std::to_string(x + 400) + " " + std::to_string(y + 225) +
+                                " key a key Escape type Hi && xdotool click 1 click 5";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while ((log.empty() || log.back() != "M:scroll -1") && std::chrono::steady_clock::now() < deadline)
     {
-      FOpengl.RenderWindow();
-      RunRenderQueue();
+        FOpengl.RenderWindow();
+        RunRenderQueue();
     }
     std::string const esc = std::to_string(GLFW_KEY_ESCAPE);
     // The letter a reaches the text, not its key binding.
-    Log const expected = {"char:97", "K:" + esc + "/1", "K:" + esc + "/0", "char:72", "char:105",
-                          "M:button 0/1 at 640,360", "M:button 0/0 at 640,360", "M:scroll -1"};
+    Log const expected = {"char:97",  "K:" + esc + "/1",         "K:" + esc + "/0",         "char:72",
+                          "char:105", "M:button 0/1 at 640,360", "M:button 0/0 at 640,360", "M:scroll -1"};
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "M:move 0,0->640,360");
     Log rest(log.begin() + 1, log.end());
     EXPECT_EQ(rest, expected);
     keys.UnRegisterInputsIFN();
     text.DisableCharacterInput();
-  }
 }
+} // namespace WindowTests

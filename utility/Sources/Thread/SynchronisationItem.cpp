@@ -83,59 +83,67 @@ bool APermanentSynchronisationItem::RemoveRequested() const
 
 // Each base is defined on one line, so that all reports of one base name the
 // same line.
-#define CLAVINA_CHECK_ITEM_THREAD(parThread)                                    \
-    if (ASSERT_FATAL(ThreadManager::HasInstance()))                             \
+#define CLAVINA_CHECK_ITEM_THREAD(parThread)                                                                           \
+    if (ASSERT_FATAL(ThreadManager::HasInstance()))                                                                    \
         ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::parThread));
 
-#define CLAVINA_ONE_SHOT_ITEM_DEFINITION(parName, parQueue, parThread)           \
-    parName::parName()                                                           \
-    {                                                                            \
-        if (ASSERT_FATAL(parQueue::HasInstance()))                               \
-            parQueue::GetInstance()->AddSynchronisationItem(this);               \
-    }                                                                            \
-    parName::~parName() {}                                                       \
-    void parName::Execute()                                                      \
-    {                                                                            \
-        CLAVINA_CHECK_ITEM_THREAD(parThread)                                     \
-        VirtualExecute();                                                        \
+#define CLAVINA_ONE_SHOT_ITEM_DEFINITION(parName, parQueue, parThread)                                                 \
+    parName::parName()                                                                                                 \
+    {                                                                                                                  \
+        if (ASSERT_FATAL(parQueue::HasInstance()))                                                                     \
+            parQueue::GetInstance()->AddSynchronisationItem(this);                                                     \
+    }                                                                                                                  \
+    parName::~parName() {}                                                                                             \
+    void parName::Execute()                                                                                            \
+    {                                                                                                                  \
+        CLAVINA_CHECK_ITEM_THREAD(parThread)                                                                           \
+        VirtualExecute();                                                                                              \
     }
 
-#define CLAVINA_PERMANENT_ITEM_DEFINITION(parName, parQueue, parThread)          \
-    parName::parName()                                                           \
-        : FModified(false)                                                       \
-        , FRegistered(false)                                                     \
-    {                                                                            \
-        if (!ASSERT_FATAL(parQueue::HasInstance()))                              \
-            return;                                                              \
-        parQueue::GetInstance()->AddPermanentSynchronisationItem(this);          \
-        FRegistered = true;                                                      \
-    }                                                                            \
-    /* Normally done by LeaveQueue() before any destructor ran; this covers an  \
-       item destroyed without delete. */                                         \
-    parName::~parName() { LeaveQueue(); }                                        \
-    void parName::LeaveQueue()                                                   \
-    {                                                                            \
-        if (!FRegistered)                                                        \
-            return;                                                              \
-        FRegistered = false;                                                     \
-        if (ASSERT_FATAL(parQueue::HasInstance()))                               \
-            parQueue::GetInstance()->RemovePermanentSynchronisationItem(this);   \
-    }                                                                            \
-    void parName::Execute()                                                      \
-    {                                                                            \
-        CLAVINA_CHECK_ITEM_THREAD(parThread)                                     \
-        if (FModified.exchange(false, std::memory_order_acq_rel))                \
-            VirtualExecute();                                                    \
-    }                                                                            \
-    void parName::Modify() { FModified.store(true, std::memory_order_release); }
+#define CLAVINA_PERMANENT_ITEM_DEFINITION(parName, parQueue, parThread)                                                \
+    parName::parName()                                                                                                 \
+        : FModified(false)                                                                                             \
+        , FRegistered(false)                                                                                           \
+    {                                                                                                                  \
+        if (!ASSERT_FATAL(parQueue::HasInstance()))                                                                    \
+            return;                                                                                                    \
+        parQueue::GetInstance()->AddPermanentSynchronisationItem(this);                                                \
+        FRegistered = true;                                                                                            \
+    }                                                                                                                  \
+    /* Normally done by LeaveQueue() before any destructor ran; this covers an                                         \
+       item destroyed without delete. */                                                                               \
+    parName::~parName()                                                                                                \
+    {                                                                                                                  \
+        LeaveQueue();                                                                                                  \
+    }                                                                                                                  \
+    void parName::LeaveQueue()                                                                                         \
+    {                                                                                                                  \
+        if (!FRegistered)                                                                                              \
+            return;                                                                                                    \
+        FRegistered = false;                                                                                           \
+        if (ASSERT_FATAL(parQueue::HasInstance()))                                                                     \
+            parQueue::GetInstance()->RemovePermanentSynchronisationItem(this);                                         \
+    }                                                                                                                  \
+    void parName::Execute()                                                                                            \
+    {                                                                                                                  \
+        CLAVINA_CHECK_ITEM_THREAD(parThread)                                                                           \
+        if (FModified.exchange(false, std::memory_order_acq_rel))                                                      \
+            VirtualExecute();                                                                                          \
+    }                                                                                                                  \
+    void parName::Modify()                                                                                             \
+    {                                                                                                                  \
+        FModified.store(true, std::memory_order_release);                                                              \
+    }
 
 CLAVINA_ONE_SHOT_ITEM_DEFINITION(ISynchronisationItemToUpdate, SynchronisationManagerToUpdate, Update)
 CLAVINA_PERMANENT_ITEM_DEFINITION(APermanentSynchronisationItemToUpdate, SynchronisationManagerToUpdate, Update)
 CLAVINA_ONE_SHOT_ITEM_DEFINITION(IPrioritySynchronisationItemToUpdate, PrioritySynchronisationManagerToUpdate, Update)
-CLAVINA_PERMANENT_ITEM_DEFINITION(APriorityPermanentSynchronisationItemToUpdate, PrioritySynchronisationManagerToUpdate, Update)
+CLAVINA_PERMANENT_ITEM_DEFINITION(APriorityPermanentSynchronisationItemToUpdate, PrioritySynchronisationManagerToUpdate,
+                                  Update)
 
 CLAVINA_ONE_SHOT_ITEM_DEFINITION(ISynchronisationItemToRender, SynchronisationManagerToRender, Render)
 CLAVINA_PERMANENT_ITEM_DEFINITION(APermanentSynchronisationItemToRender, SynchronisationManagerToRender, Render)
 CLAVINA_ONE_SHOT_ITEM_DEFINITION(IPrioritySynchronisationItemToRender, PrioritySynchronisationManagerToRender, Render)
-CLAVINA_PERMANENT_ITEM_DEFINITION(APriorityPermanentSynchronisationItemToRender, PrioritySynchronisationManagerToRender, Render)
+CLAVINA_PERMANENT_ITEM_DEFINITION(APriorityPermanentSynchronisationItemToRender, PrioritySynchronisationManagerToRender,
+                                  Render)
 } // namespace Global

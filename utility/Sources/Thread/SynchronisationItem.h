@@ -51,7 +51,7 @@ public:
     static void Post(ISynchronisationItem* parItem);
     // Permanent items: returns the item, for its owner to keep.
     template <class T>
-        requires std::derived_from<T, APermanentSynchronisationItem>
+    requires std::derived_from<T, APermanentSynchronisationItem>
     static T* Post(T* parItem)
     {
         Publish(parItem);
@@ -92,15 +92,15 @@ private:
 };
 
 // Runs once in the next pass of its queue, then is deleted by the queue.
-#define CLAVINA_ONE_SHOT_SYNCHRONISATION_ITEM(parName)  \
-    class parName : public ISynchronisationItem         \
-    {                                                   \
-    public:                                             \
-        ~parName() override;                            \
-        void Execute() final;                           \
-                                                        \
-    protected:                                          \
-        parName();                                      \
+#define CLAVINA_ONE_SHOT_SYNCHRONISATION_ITEM(parName)                                                                 \
+    class parName : public ISynchronisationItem                                                                        \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ~parName() override;                                                                                           \
+        void Execute() final;                                                                                          \
+                                                                                                                       \
+    protected:                                                                                                         \
+        parName();                                                                                                     \
     };
 
 // Base of the items that stay registered and run once after each change.
@@ -123,22 +123,22 @@ private:
 
 // Stays registered from construction to deletion; its pass runs
 // VirtualExecute() once after any number of Modify() calls.
-#define CLAVINA_PERMANENT_SYNCHRONISATION_ITEM(parName)          \
-    class parName : public APermanentSynchronisationItem        \
-    {                                                            \
-    public:                                                      \
-        ~parName() override;                                     \
-        void Execute() final;                                    \
-        /* Any thread; publishes the data written before it. */ \
-        void Modify();                                           \
-                                                                 \
-    protected:                                                   \
-        parName();                                               \
-                                                                 \
-    private:                                                     \
-        void LeaveQueue() final;                                 \
-        std::atomic<bool> FModified;                             \
-        bool FRegistered;                                        \
+#define CLAVINA_PERMANENT_SYNCHRONISATION_ITEM(parName)                                                                \
+    class parName : public APermanentSynchronisationItem                                                               \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        ~parName() override;                                                                                           \
+        void Execute() final;                                                                                          \
+        /* Any thread; publishes the data written before it. */                                                        \
+        void Modify();                                                                                                 \
+                                                                                                                       \
+    protected:                                                                                                         \
+        parName();                                                                                                     \
+                                                                                                                       \
+    private:                                                                                                           \
+        void LeaveQueue() final;                                                                                       \
+        std::atomic<bool> FModified;                                                                                   \
+        bool FRegistered;                                                                                              \
     };
 
 // The eight bases: queue, thread and one-shot or permanent.

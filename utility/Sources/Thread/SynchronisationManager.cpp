@@ -229,8 +229,7 @@ void SynchronisationQueue::DropEmptySlots()
         return;
     FHasEmptySlots = false;
     std::lock_guard<std::mutex> lock(FNewPermanentItemMutex);
-    FPermanentItems.remove_if(
-        [](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
+    FPermanentItems.remove_if([](safeptr<APermanentSynchronisationItem> const& parSlot) { return parSlot == nullptr; });
 }
 
 void SynchronisationQueue::RunOneShotItems()

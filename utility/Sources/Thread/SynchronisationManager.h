@@ -119,17 +119,20 @@ private:
 // deleted by its loop's Stop, on the main thread while no loop runs. A
 // second creation is reported and replaces the first queue; the report and
 // the allocation record name the queue's line here.
-#define CLAVINA_SYNCHRONISATION_MANAGER(parName, parThread)                                  \
-    class parName : public Singleton<parName>, public SynchronisationQueue                \
-    {                                                                                      \
-    public:                                                                                \
-        parName() : SynchronisationQueue(parThread) {}                                     \
-        ~parName() override {}                                                             \
-        static void CreateInstance()                                                       \
-        {                                                                                  \
-            ASSERT_ERROR(FInstance == nullptr);                                            \
-            FInstance = TRACKED_NEW parName();                                             \
-        }                                                                                  \
+#define CLAVINA_SYNCHRONISATION_MANAGER(parName, parThread)                                                            \
+    class parName : public Singleton<parName>, public SynchronisationQueue                                             \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        parName()                                                                                                      \
+            : SynchronisationQueue(parThread)                                                                          \
+        {                                                                                                              \
+        }                                                                                                              \
+        ~parName() override {}                                                                                         \
+        static void CreateInstance()                                                                                   \
+        {                                                                                                              \
+            ASSERT_ERROR(FInstance == nullptr);                                                                        \
+            FInstance = TRACKED_NEW parName();                                                                         \
+        }                                                                                                              \
     };
 
 CLAVINA_SYNCHRONISATION_MANAGER(SynchronisationManagerToUpdate, ThreadType::Update)

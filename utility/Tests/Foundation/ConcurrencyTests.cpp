@@ -67,10 +67,7 @@ TEST(Concurrency, LastSharedReleaseDeletesOnce)
         {
         }
 
-        ~Watched() override
-        {
-            FDestroyed.fetch_add(1);
-        }
+        ~Watched() override { FDestroyed.fetch_add(1); }
 
     private:
         std::atomic<int>& FDestroyed;

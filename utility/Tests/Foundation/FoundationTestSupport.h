@@ -45,20 +45,11 @@ public:
             ++*FDestroyed;
     }
 
-    unsigned int RefNb() const
-    {
-        return FRefNb;
-    }
+    unsigned int RefNb() const { return FRefNb; }
 
-    unsigned int ScopedNb() const
-    {
-        return FScopedNb;
-    }
+    unsigned int ScopedNb() const { return FScopedNb; }
 
-    unsigned int SafeNb() const
-    {
-        return FSafeNb;
-    }
+    unsigned int SafeNb() const { return FSafeNb; }
 
 private:
     int* FDestroyed;
@@ -66,10 +57,10 @@ private:
 
 struct ProcessResult
 {
-    int exitCode = -1;   // -1 when the process did not exit normally
-    int signal = 0;      // the signal that ended it, 0 otherwise
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    int exitCode = -1;  // -1 when the process did not exit normally
+    int signal = 0;     // the signal that ended it, 0 otherwise
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 
 // Runs parProgram with its arguments, standard input from /dev/null, and

@@ -81,8 +81,8 @@ TEST_F(PathTest, ExecutableFolderHasNoTrailingSeparator)
 // bytes.
 TEST(ExecutablePath, TooLongIsReportedWithTheSizeNeeded)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("clavina-long-path-" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("clavina-long-path-" + std::to_string(getpid()));
     std::filesystem::path const root = folder;
     while (folder.string().size() < 1100)
         folder /= std::string(100, 'd');

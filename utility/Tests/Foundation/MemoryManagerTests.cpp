@@ -26,15 +26,9 @@ std::string const gUnknown = "Adress unknown, 'new' used ?";
 class TrackerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Fresh();
-    }
+    void SetUp() override { Fresh(); }
 
-    void TearDown() override
-    {
-        Release();
-    }
+    void TearDown() override { Release(); }
 
     void Fresh()
     {
@@ -186,7 +180,8 @@ TEST(TrackedAllocation, ConstructorThatThrowsLeavesNoRecord)
 {
     EXPECT_THROW(static_cast<void>(TRACKED_NEW Throwing()), std::runtime_error);
     // The record is gone: removing it again is reported as unknown.
-    auto const reports = ReportsDuring([] { Global::gMemoryManager.RemoveTrack(reinterpret_cast<unsigned long>(Throwing::sAddress)); });
+    auto const reports =
+        ReportsDuring([] { Global::gMemoryManager.RemoveTrack(reinterpret_cast<unsigned long>(Throwing::sAddress)); });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].message, gUnknown);
 }
@@ -217,8 +212,8 @@ TEST(TrackedAllocation, OutOfMemoryAsksTheNewHandlerThenThrows)
     } const forms[] = {
         {"object",
          [](std::size_t parSize, char const* parFile, int parLine) { return operator new(parSize, parFile, parLine); }},
-        {"array",
-         [](std::size_t parSize, char const* parFile, int parLine) { return operator new[](parSize, parFile, parLine); }},
+        {"array", [](std::size_t parSize, char const* parFile,
+                     int parLine) { return operator new[](parSize, parFile, parLine); }},
     };
     std::string const before = GlobalListing();
     for (auto const& form : forms)

@@ -24,7 +24,8 @@ TEST(MyVector, IndexOutOfRangeIsReportedAndStaysInsideTheVector)
         written = &position[2];
         read = constant[7];
     });
-    ASSERT_EQ(FoundationTest::Summaries(reports), (std::vector<std::string>{"Fatal|parId < size", "Fatal|parId < size"}));
+    ASSERT_EQ(FoundationTest::Summaries(reports),
+              (std::vector<std::string>{"Fatal|parId < size", "Fatal|parId < size"}));
     EXPECT_NE(reports[0].line, reports[1].line); // one check per form
     EXPECT_EQ(reports[0].message, "");
     EXPECT_EQ(written, &position[1]);

@@ -22,10 +22,7 @@ public:
         FInstance = TRACKED_NEW Registry();
     }
 
-    ~Registry() override
-    {
-        ++sDestroyed;
-    }
+    ~Registry() override { ++sDestroyed; }
 };
 
 TEST(Singleton, CreatedAndDeletedExplicitly)

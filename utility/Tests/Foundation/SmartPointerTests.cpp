@@ -144,10 +144,7 @@ public:
     {
     }
 
-    ~Witness() override
-    {
-        FSeen = CountsOf(FOther);
-    }
+    ~Witness() override { FSeen = CountsOf(FOther); }
 
     static inline Counts FSeen{};
 
@@ -232,10 +229,7 @@ public:
     {
     }
 
-    int Sides() const override
-    {
-        return 4;
-    }
+    int Sides() const override { return 4; }
 };
 
 TEST(OwningPointer, InterfaceInsideTheObjectIsUntrackedByContainment)

@@ -52,11 +52,8 @@ TEST(Timer, TimeDifferenceInMilliseconds)
         timeval end;
         float expected;
     } const cases[] = {
-        {{10, 900000}, {11, 100000}, 200.f},
-        {{11, 100000}, {10, 900000}, -200.f},
-        {{10, 0}, {10, 0}, 0.f},
-        {{0, 0}, {5, 250000}, 5250.f},
-        {{7, 500}, {7, 1500}, 1.f},
+        {{10, 900000}, {11, 100000}, 200.f}, {{11, 100000}, {10, 900000}, -200.f}, {{10, 0}, {10, 0}, 0.f},
+        {{0, 0}, {5, 250000}, 5250.f},       {{7, 500}, {7, 1500}, 1.f},
     };
     for (auto const& difference : cases)
         EXPECT_EQ(timediffms(difference.start, difference.end), difference.expected);

@@ -84,7 +84,8 @@ inline std::vector<Entry> ParseEntries(std::string const& parText)
     // The line starting at position, and the position after it.
     auto const nextLine = [&parText](std::size_t& parPosition) {
         std::size_t const end = parText.find('\n', parPosition);
-        std::string line = parText.substr(parPosition, end == std::string::npos ? std::string::npos : end - parPosition);
+        std::string line =
+            parText.substr(parPosition, end == std::string::npos ? std::string::npos : end - parPosition);
         parPosition = end == std::string::npos ? parText.size() : end + 1;
         return line;
     };
@@ -92,8 +93,8 @@ inline std::vector<Entry> ParseEntries(std::string const& parText)
     {
         Entry entry;
         std::string const line = nextLine(position);
-        bool const isHeader = Detail::StartsWith(line, Detail::kHeader) && line.size() > Detail::kHeader.size()
-                              && line.back() == ')';
+        bool const isHeader =
+            Detail::StartsWith(line, Detail::kHeader) && line.size() > Detail::kHeader.size() && line.back() == ')';
         if (!isHeader)
         {
             entry.text = line;

@@ -32,11 +32,11 @@ TEST(AssertReports, ReadsWhatTheChecksWrite)
 
 TEST(AssertReports, SplitsTextIntoReportsAndStrayLines)
 {
-    std::string const text = "noise\n"                                                   //
-                             + kHead + "Fatal)\n\tSources/A.cpp: line 12 (a (b) c)\n"   // no message
+    std::string const text = "noise\n"                                                //
+                             + kHead + "Fatal)\n\tSources/A.cpp: line 12 (a (b) c)\n" // no message
                              + kHead + "Error)\n\tSources/B.cpp: line 3 (x)\n\t - Map: \n0x10 (4 bytes)\n\n" //
-                             + kHead + "Warning)\n\tnot a location\n"                   //
-                             + kHead + "Error)\n\tSources/C.cpp: line x1 (y)\n"         //
+                             + kHead + "Warning)\n\tnot a location\n"                                        //
+                             + kHead + "Error)\n\tSources/C.cpp: line x1 (y)\n"                              //
                              + "tail";
     auto const entries = TestSupport::ParseEntries(text);
     ASSERT_EQ(entries.size(), 6u);

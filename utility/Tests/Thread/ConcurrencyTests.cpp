@@ -201,8 +201,8 @@ TEST_F(ConcurrencyTest, APermanentItemLeavesItsQueueBeforeItsDestructorRuns)
 {
     std::atomic<int> lateRuns{0};
     WhileRenderPasses([&] {
-        scopedptr<SlowlyDestroyedItem> item = ISynchronisationItem::Post(
-            TRACKED_NEW SlowlyDestroyedItem(this, &lateRuns));
+        scopedptr<SlowlyDestroyedItem> item =
+            ISynchronisationItem::Post(TRACKED_NEW SlowlyDestroyedItem(this, &lateRuns));
         item->Modify();
         WaitForPasses(20);
         item = nullptr;

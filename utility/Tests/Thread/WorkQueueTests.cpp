@@ -370,8 +370,8 @@ TEST_F(WorkQueueTest, PassOnTheWrongThreadReportsOnceAndStillRuns)
 TEST_F(WorkQueueTest, RemovingAnUnknownPermanentItemReportsAndChangesNothing)
 {
     std::vector<std::string> deaths;
-    LoggedPermanentItem* item = ISynchronisationItem::Post(
-        TRACKED_NEW LoggedPermanentItem("P", LoggedPermanentItem::Plain, [] {}));
+    LoggedPermanentItem* item =
+        ISynchronisationItem::Post(TRACKED_NEW LoggedPermanentItem("P", LoggedPermanentItem::Plain, [] {}));
     item->Modify();
     {
         ThreadTest::ReportCapture reports;
@@ -434,8 +434,9 @@ TEST_F(WorkQueueTest, SecondCreationIsReportedFromTheQueueHeader)
     ThreadTest::ReportCapture reports;
     SynchronisationManagerToRender::CreateInstance();
     EXPECT_EQ(reports.Count("Error", "FInstance == nullptr"), 1);
-    EXPECT_THAT(reports.Text(), testing::ContainsRegex(
-                                  "Sources/Thread/SynchronisationManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
+    EXPECT_THAT(
+        reports.Text(),
+        testing::ContainsRegex("Sources/Thread/SynchronisationManager\\.h: line [0-9]+ \\(FInstance == nullptr\\)"));
     // The first queue went with its waiting item; the new one is empty.
     EXPECT_EQ(reports.Count("Warning", "FNewItemList.empty()"), 1);
     EXPECT_TRUE(Queue()->IsEmpty());
@@ -448,7 +449,10 @@ TEST_F(WorkQueueTest, ItemsWithoutTheirQueueAreReported)
     class UpdateItem : public ISynchronisationItemToUpdate
     {
     public:
-        explicit UpdateItem(bool* parRan) : FRan(parRan) {}
+        explicit UpdateItem(bool* parRan)
+            : FRan(parRan)
+        {
+        }
         void VirtualExecute() override { *FRan = true; }
 
     private:

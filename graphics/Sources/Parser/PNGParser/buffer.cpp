@@ -16,43 +16,43 @@ const unsigned char CHUNK_r_code[4][4] = {
 namespace
 {
 
-// Moves the position to parTarget (counted from the window's start), sliding
-// the window as often as needed. Once the file is exhausted nothing more can
-// come, so a target beyond the data leaves an empty window at once instead of
-// sliding through nothing.
-void seekWindow(s_buffer* parBuffer, unsigned long long parTarget)
-{
-    while (parTarget >= BUFFER_SLIDE)
+    // Moves the position to parTarget (counted from the window's start), sliding
+    // the window as often as needed. Once the file is exhausted nothing more can
+    // come, so a target beyond the data leaves an empty window at once instead of
+    // sliding through nothing.
+    void seekWindow(s_buffer* parBuffer, unsigned long long parTarget)
     {
-        bool const exhausted = parBuffer->count < BUFFER_SIZE;
-        if (exhausted && parTarget >= parBuffer->count)
+        while (parTarget >= BUFFER_SLIDE)
         {
-            parBuffer->count = 0;
-            parBuffer->position = 0;
-            return;
+            bool const exhausted = parBuffer->count < BUFFER_SIZE;
+            if (exhausted && parTarget >= parBuffer->count)
+            {
+                parBuffer->count = 0;
+                parBuffer->position = 0;
+                return;
+            }
+            std::memmove(parBuffer->window, parBuffer->window + BUFFER_SLIDE, BUFFER_SIZE - BUFFER_SLIDE);
+            parTarget -= BUFFER_SLIDE;
+            if (exhausted)
+            {
+                parBuffer->count -= BUFFER_SLIDE; // count > parTarget + BUFFER_SLIDE here
+            }
+            else
+            {
+                size_t const read =
+                    std::fread(parBuffer->window + (BUFFER_SIZE - BUFFER_SLIDE), 1, BUFFER_SLIDE, parBuffer->file);
+                parBuffer->count = unsigned(BUFFER_SIZE - BUFFER_SLIDE + read);
+            }
         }
-        std::memmove(parBuffer->window, parBuffer->window + BUFFER_SLIDE, BUFFER_SIZE - BUFFER_SLIDE);
-        parTarget -= BUFFER_SLIDE;
-        if (exhausted)
-        {
-            parBuffer->count -= BUFFER_SLIDE; // count > parTarget + BUFFER_SLIDE here
-        }
-        else
-        {
-            size_t const read = std::fread(parBuffer->window + (BUFFER_SIZE - BUFFER_SLIDE), 1, BUFFER_SLIDE,
-                                           parBuffer->file);
-            parBuffer->count = unsigned(BUFFER_SIZE - BUFFER_SLIDE + read);
-        }
+        parBuffer->position = unsigned(parTarget);
     }
-    parBuffer->position = unsigned(parTarget);
-}
 
-// Applies the pending move and leaves none.
-void applyPendingMove(s_buffer* parBuffer)
-{
-    seekWindow(parBuffer, parBuffer->position + parBuffer->move);
-    parBuffer->move = 0;
-}
+    // Applies the pending move and leaves none.
+    void applyPendingMove(s_buffer* parBuffer)
+    {
+        seekWindow(parBuffer, parBuffer->position + parBuffer->move);
+        parBuffer->move = 0;
+    }
 
 } // namespace
 

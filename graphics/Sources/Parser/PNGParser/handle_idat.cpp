@@ -11,25 +11,25 @@ const unsigned char mask_array[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0
 namespace
 {
 
-// True when the current byte is in the buffer, refilling once it is used up.
-inline bool ensureData(s_idat_handler* parHandler)
-{
-    if (parHandler->position < parHandler->limit)
+    // True when the current byte is in the buffer, refilling once it is used up.
+    inline bool ensureData(s_idat_handler* parHandler)
     {
-        return true;
+        if (parHandler->position < parHandler->limit)
+        {
+            return true;
+        }
+        updateIdatBuffer(parHandler);
+        return parHandler->position < parHandler->limit;
     }
-    updateIdatBuffer(parHandler);
-    return parHandler->position < parHandler->limit;
-}
 
-inline void advanceBit(s_idat_handler* parHandler)
-{
-    if (++parHandler->bit == 8)
+    inline void advanceBit(s_idat_handler* parHandler)
     {
-        parHandler->bit = 0;
-        ++parHandler->position;
+        if (++parHandler->bit == 8)
+        {
+            parHandler->bit = 0;
+            ++parHandler->position;
+        }
     }
-}
 
 } // namespace
 

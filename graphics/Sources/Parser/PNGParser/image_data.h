@@ -48,11 +48,9 @@ struct s_image_recovering
     unsigned columns = 0;   // pixels per row of the current pass
 };
 
-using UnFilterFunction = void (*)(unsigned char* parRow, unsigned char* parPrevious,
-                                  unsigned char parBytesPerPixel, unsigned parColumns,
-                                  s_unzib_stream* parStream);
-using BlitFunction = void (*)(s_image_recovering* parState, unsigned char* parSource,
-                              unsigned short parBytesPerPixel);
+using UnFilterFunction = void (*)(unsigned char* parRow, unsigned char* parPrevious, unsigned char parBytesPerPixel,
+                                  unsigned parColumns, s_unzib_stream* parStream);
+using BlitFunction = void (*)(s_image_recovering* parState, unsigned char* parSource, unsigned short parBytesPerPixel);
 
 // Unfilter operations by filter type 0 to 4, in place on columns x
 // bytesPerPixel bytes; previous is null for the first row of an image or pass.

@@ -15,98 +15,107 @@ namespace Global::PNG
 namespace
 {
 
-constexpr unsigned FIRST_BYTES = 33;
-const unsigned char SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    constexpr unsigned FIRST_BYTES = 33;
+    const unsigned char SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-// The working records of one decode (about 230 KiB): on the heap, not the stack.
-struct s_decoder
-{
-    s_buffer buffer;
-    s_idat_handler idat;
-    s_unzib_stream stream;
-    s_partial_chunk chunk;
-};
-
-bool isLegalDepth(unsigned char parColorType, unsigned char parBitDepth)
-{
-    switch (parColorType)
+    // The working records of one decode (about 230 KiB): on the heap, not the stack.
+    struct s_decoder
     {
-    case 0:
-        return parBitDepth == 1 || parBitDepth == 2 || parBitDepth == 4 || parBitDepth == 8 ||
-               parBitDepth == 16;
-    case 3: return parBitDepth == 1 || parBitDepth == 2 || parBitDepth == 4 || parBitDepth == 8;
-    case 2:
-    case 4:
-    case 6: return parBitDepth == 8 || parBitDepth == 16;
-    default: return false;
-    }
-}
+        s_buffer buffer;
+        s_idat_handler idat;
+        s_unzib_stream stream;
+        s_partial_chunk chunk;
+    };
 
-unsigned char channelsOf(unsigned char parColorType)
-{
-    switch (parColorType)
+    bool isLegalDepth(unsigned char parColorType, unsigned char parBitDepth)
     {
-    case 0: return 1;
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 0;
-    }
-}
-
-// The image data: zlib header, inflate, rows; then the rest of the IDAT
-// sequence is passed over up to the header of the chunk after it. Damaged
-// data ends decoding quietly; the walk goes on with the next chunk.
-void decodeImageData(s_decoder* parDecoder, s_image_data* parImage, s_IHDR_chunk* parHeader)
-{
-    if (treatIDAT(&parDecoder->idat, &parDecoder->chunk, &parDecoder->buffer))
-    {
-        newUnzibStream(&parDecoder->stream, &parDecoder->idat);
-        uncoverImage(parImage, parHeader, &parDecoder->stream);
-        closeUnzibStream(&parDecoder->stream);
-    }
-    passOverIdatSequence(&parDecoder->idat);
-}
-
-E_PNG_PARSING_ERROR walkChunks(s_decoder* parDecoder, s_image_data* parImage, s_IHDR_chunk* parHeader)
-{
-    s_partial_chunk& chunk = parDecoder->chunk;
-    bool endSeen = false;
-    bool headerWaiting = false; // the IDAT reader left the next header in chunk
-    bool imageDone = false;
-    while (!endSeen)
-    {
-        int const kind = headerWaiting ? chunk.kind : getChunkFromTableBuffer(&chunk, &parDecoder->buffer);
-        headerWaiting = false;
-        switch (kind)
+        switch (parColorType)
         {
-        case CHUNK_NONE: return PNG_FINE; // the file ends between chunks
-        case CHUNK_INVALID: return PNG_BAD_FORMAT;
-        case CHUNK_IEND:
-            jumpBuffer(&parDecoder->buffer, chunk.length + 4ull); // may end with the file
-            endSeen = true;
-            break;
-        case CHUNK_IDAT:
-            if (!imageDone)
-            {
-                imageDone = true;
-                headerWaiting = true;
-                decodeImageData(parDecoder, parImage, parHeader);
-                break;
-            }
-            // A second IDAT sequence (not allowed by PNG) is skipped: the image
-            // already decoded stays as it is.
-            [[fallthrough]];
+        case 0:
+            return parBitDepth == 1 || parBitDepth == 2 || parBitDepth == 4 || parBitDepth == 8 || parBitDepth == 16;
+        case 3:
+            return parBitDepth == 1 || parBitDepth == 2 || parBitDepth == 4 || parBitDepth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return parBitDepth == 8 || parBitDepth == 16;
         default:
-            if (!jumpBuffer(&parDecoder->buffer, chunk.length + 4ull))
-            {
-                return PNG_BAD_FORMAT;
-            }
-            break;
+            return false;
         }
     }
-    return PNG_FINE;
-}
+
+    unsigned char channelsOf(unsigned char parColorType)
+    {
+        switch (parColorType)
+        {
+        case 0:
+            return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
+    // The image data: zlib header, inflate, rows; then the rest of the IDAT
+    // sequence is passed over up to the header of the chunk after it. Damaged
+    // data ends decoding quietly; the walk goes on with the next chunk.
+    void decodeImageData(s_decoder* parDecoder, s_image_data* parImage, s_IHDR_chunk* parHeader)
+    {
+        if (treatIDAT(&parDecoder->idat, &parDecoder->chunk, &parDecoder->buffer))
+        {
+            newUnzibStream(&parDecoder->stream, &parDecoder->idat);
+            uncoverImage(parImage, parHeader, &parDecoder->stream);
+            closeUnzibStream(&parDecoder->stream);
+        }
+        passOverIdatSequence(&parDecoder->idat);
+    }
+
+    E_PNG_PARSING_ERROR walkChunks(s_decoder* parDecoder, s_image_data* parImage, s_IHDR_chunk* parHeader)
+    {
+        s_partial_chunk& chunk = parDecoder->chunk;
+        bool endSeen = false;
+        bool headerWaiting = false; // the IDAT reader left the next header in chunk
+        bool imageDone = false;
+        while (!endSeen)
+        {
+            int const kind = headerWaiting ? chunk.kind : getChunkFromTableBuffer(&chunk, &parDecoder->buffer);
+            headerWaiting = false;
+            switch (kind)
+            {
+            case CHUNK_NONE:
+                return PNG_FINE; // the file ends between chunks
+            case CHUNK_INVALID:
+                return PNG_BAD_FORMAT;
+            case CHUNK_IEND:
+                jumpBuffer(&parDecoder->buffer, chunk.length + 4ull); // may end with the file
+                endSeen = true;
+                break;
+            case CHUNK_IDAT:
+                if (!imageDone)
+                {
+                    imageDone = true;
+                    headerWaiting = true;
+                    decodeImageData(parDecoder, parImage, parHeader);
+                    break;
+                }
+                // A second IDAT sequence (not allowed by PNG) is skipped: the image
+                // already decoded stays as it is.
+                [[fallthrough]];
+            default:
+                if (!jumpBuffer(&parDecoder->buffer, chunk.length + 4ull))
+                {
+                    return PNG_BAD_FORMAT;
+                }
+                break;
+            }
+        }
+        return PNG_FINE;
+    }
 
 } // namespace
 
@@ -203,9 +212,9 @@ unsigned reverseOctetOrder(unsigned const* parWord)
 bool createImageData(s_image_data* parImage, s_IHDR_chunk* parHeader, PNG_REVERSE parReverse)
 {
     constexpr unsigned maxSide = 0x7FFFFFFFu;
-    if (parHeader->width == 0 || parHeader->width > maxSide || parHeader->height == 0 ||
-        parHeader->height > maxSide || !isLegalDepth(parHeader->colorType, parHeader->bitDepth) ||
-        parHeader->compressionMethod != 0 || parHeader->filterMethod != 0 || parHeader->interlaceMethod > 1)
+    if (parHeader->width == 0 || parHeader->width > maxSide || parHeader->height == 0 || parHeader->height > maxSide ||
+        !isLegalDepth(parHeader->colorType, parHeader->bitDepth) || parHeader->compressionMethod != 0 ||
+        parHeader->filterMethod != 0 || parHeader->interlaceMethod > 1)
     {
         return false;
     }

@@ -24,391 +24,389 @@ const unsigned short table_dist_val[30] = {1,    2,    3,    4,    5,    7,    9
                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 const unsigned char table_dist_bitcount[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-const unsigned char order_of_tree_code_length[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
+const unsigned char order_of_tree_code_length[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 const unsigned char lookup[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
 namespace
 {
 
-constexpr unsigned RING_MASK = 2 * UNZIB_HALF - 1;
-constexpr unsigned MAX_MATCH = 258;
-constexpr unsigned LITERAL_SYMBOLS = 288;
-constexpr unsigned DISTANCE_SYMBOLS = 30;
-constexpr unsigned FAST_MASK = UNZIB_FAST_SIZE - 1;
-constexpr unsigned FAST_BITS = 11;
-static_assert(UNZIB_FAST_SIZE == 1u << FAST_BITS);
+    constexpr unsigned RING_MASK = 2 * UNZIB_HALF - 1;
+    constexpr unsigned MAX_MATCH = 258;
+    constexpr unsigned LITERAL_SYMBOLS = 288;
+    constexpr unsigned DISTANCE_SYMBOLS = 30;
+    constexpr unsigned FAST_MASK = UNZIB_FAST_SIZE - 1;
+    constexpr unsigned FAST_BITS = 11;
+    static_assert(UNZIB_FAST_SIZE == 1u << FAST_BITS);
 
-// Entries of the fast loop's first levels, 32 bits: the bits to consume in
-// bits 0 to 5 (0: no code), FAST_LITERAL for a literal, FAST_LINK when the
-// code is longer than FAST_BITS (bits 16 on then name the lookup table's
-// second-level block), else the symbol in bits 16 on.
-constexpr unsigned FAST_LITERAL = 0x100;
-constexpr unsigned FAST_LINK = 0x200;
+    // Entries of the fast loop's first levels, 32 bits: the bits to consume in
+    // bits 0 to 5 (0: no code), FAST_LITERAL for a literal, FAST_LINK when the
+    // code is longer than FAST_BITS (bits 16 on then name the lookup table's
+    // second-level block), else the symbol in bits 16 on.
+    constexpr unsigned FAST_LITERAL = 0x100;
+    constexpr unsigned FAST_LINK = 0x200;
 
-enum class CodeKind
-{
-    CodeLengths,
-    Literals,
-    Distances
-};
-
-// ---------------------------------------------------------------- trees and code checks
-
-void countLengths(unsigned char const* parLengths, unsigned parN, unsigned char* parCounts,
-                  unsigned short* parFirstSymbols)
-{
-    std::memset(parCounts, 0, 16);
-    for (unsigned length = 0; length < 16; ++length)
+    enum class CodeKind
     {
-        parFirstSymbols[length] = 0xFFFF;
-    }
-    for (unsigned symbol = 0; symbol < parN; ++symbol)
+        CodeLengths,
+        Literals,
+        Distances
+    };
+
+    // ---------------------------------------------------------------- trees and code checks
+
+    void countLengths(unsigned char const* parLengths, unsigned parN, unsigned char* parCounts,
+                      unsigned short* parFirstSymbols)
     {
-        unsigned const length = parLengths[symbol] & 15;
-        if (length != 0 && parCounts[length]++ == 0)
+        std::memset(parCounts, 0, 16);
+        for (unsigned length = 0; length < 16; ++length)
         {
-            parFirstSymbols[length] = (unsigned short)symbol;
+            parFirstSymbols[length] = 0xFFFF;
+        }
+        for (unsigned symbol = 0; symbol < parN; ++symbol)
+        {
+            unsigned const length = parLengths[symbol] & 15;
+            if (length != 0 && parCounts[length]++ == 0)
+            {
+                parFirstSymbols[length] = (unsigned short)symbol;
+            }
         }
     }
-}
 
-// A code set must be complete; DEFLATE also allows a single code of one bit
-// (literal/length and distance codes) and no distance code at all.
-bool isValidCodeSet(unsigned char const* parLengths, unsigned parN, CodeKind parKind)
-{
-    unsigned counts[16] = {};
-    for (unsigned symbol = 0; symbol < parN; ++symbol)
+    // A code set must be complete; DEFLATE also allows a single code of one bit
+    // (literal/length and distance codes) and no distance code at all.
+    bool isValidCodeSet(unsigned char const* parLengths, unsigned parN, CodeKind parKind)
     {
-        if (parLengths[symbol] > 15)
+        unsigned counts[16] = {};
+        for (unsigned symbol = 0; symbol < parN; ++symbol)
         {
-            return false;
+            if (parLengths[symbol] > 15)
+            {
+                return false;
+            }
+            ++counts[parLengths[symbol]];
         }
-        ++counts[parLengths[symbol]];
-    }
-    int left = 1;
-    unsigned used = 0;
-    for (unsigned length = 1; length < 16; ++length)
-    {
-        left = left * 2 - int(counts[length]);
-        used += counts[length];
-        if (left < 0)
+        int left = 1;
+        unsigned used = 0;
+        for (unsigned length = 1; length < 16; ++length)
         {
-            return false; // over-subscribed
+            left = left * 2 - int(counts[length]);
+            used += counts[length];
+            if (left < 0)
+            {
+                return false; // over-subscribed
+            }
+        }
+        if (left == 0)
+        {
+            return true;
+        }
+        if (used == 0)
+        {
+            return parKind == CodeKind::Distances;
+        }
+        return parKind != CodeKind::CodeLengths && used == 1 && counts[1] == 1;
+    }
+
+    s_huffman_tree* newTree(unsigned short parCount, unsigned char* parLengths, bool parOwnsLengths)
+    {
+        s_huffman_tree* tree = TRACKED_NEW s_huffman_tree;
+        tree->count = parCount;
+        tree->lengths = parLengths;
+        tree->ownsLengths = parOwnsLengths;
+        return tree;
+    }
+
+    void releaseTree(s_huffman_tree*& parTree)
+    {
+        if (parTree != nullptr)
+        {
+            deleteHuffTree(parTree);
+            TrackedDelete(parTree);
+            parTree = nullptr;
         }
     }
-    if (left == 0)
+
+    void releaseDynamicTrees(s_unzib_stream* parStream)
     {
-        return true;
-    }
-    if (used == 0)
-    {
-        return parKind == CodeKind::Distances;
-    }
-    return parKind != CodeKind::CodeLengths && used == 1 && counts[1] == 1;
-}
-
-s_huffman_tree* newTree(unsigned short parCount, unsigned char* parLengths, bool parOwnsLengths)
-{
-    s_huffman_tree* tree = TRACKED_NEW s_huffman_tree;
-    tree->count = parCount;
-    tree->lengths = parLengths;
-    tree->ownsLengths = parOwnsLengths;
-    return tree;
-}
-
-void releaseTree(s_huffman_tree*& parTree)
-{
-    if (parTree != nullptr)
-    {
-        deleteHuffTree(parTree);
-        TrackedDelete(parTree);
-        parTree = nullptr;
-    }
-}
-
-void releaseDynamicTrees(s_unzib_stream* parStream)
-{
-    if (parStream->literalTree != parStream->fixedTree)
-    {
-        releaseTree(parStream->literalTree);
-    }
-    parStream->literalTree = nullptr;
-    releaseTree(parStream->distanceTree);
-}
-
-// Damaged data: nothing more is produced; what was produced stays readable.
-void failStream(s_unzib_stream* parStream)
-{
-    parStream->ended = true;
-    parStream->producing = false;
-    parStream->storedRemaining = 0;
-    releaseDynamicTrees(parStream);
-    releaseTree(parStream->fixedTree);
-}
-
-// ---------------------------------------------------------------- lookup tables
-
-void buildAccel(unsigned short* parTable, unsigned char* parLengths, unsigned short parN)
-{
-    unsigned char counts[16];
-    unsigned short firstSymbols[16];
-    unsigned short nextCodes[16];
-    countLengths(parLengths, parN, counts, firstSymbols);
-    s_huffman_tree tree;
-    tree.count = parN;
-    tree.lengths = parLengths;
-    fillUpAccel_GEN(parTable, counts, firstSymbols, nextCodes, &tree);
-}
-
-inline unsigned short accelEntry(unsigned parSymbol, unsigned parLength)
-{
-    return (unsigned short)(parSymbol | 0x8000 | ((parLength & 7) << 9) | ((parLength >> 3) << 13));
-}
-
-inline unsigned accelLength(unsigned parEntry)
-{
-    return ((parEntry >> 13) & 3) * 8 + ((parEntry >> 9) & 7);
-}
-
-// A lookup table entry that gives a symbol, in the fast loop's form.
-inline unsigned fastEntry(unsigned parEntry)
-{
-    unsigned const symbol = parEntry & 0x1FF;
-    return symbol << 16 | (symbol < 256 ? FAST_LITERAL : 0) | accelLength(parEntry);
-}
-
-// The fast loop's entry for the next bits: its first level, or for a code
-// longer than FAST_BITS the lookup table's second level.
-inline unsigned fastLookup(unsigned const* parFast, unsigned short const* parTable, unsigned long long parBits)
-{
-    unsigned const entry = parFast[parBits & FAST_MASK];
-    if (!(entry & FAST_LINK))
-        return entry;
-    return fastEntry(parTable[((entry >> 16) << 7) + ((parBits >> 8) & 0x7F)]);
-}
-
-// ---------------------------------------------------------------- writers
-
-inline void switchWriteHalf(s_unzib_stream* parStream)
-{
-    parStream->writePosition = 0;
-    parStream->writeHalf ^= 1;
-    parStream->producing = false;
-}
-
-inline unsigned writeIndex(s_unzib_stream const* parStream)
-{
-    return parStream->writeHalf * UNZIB_HALF + parStream->writePosition;
-}
-
-inline unsigned long long loadLittleEndian64(unsigned char const* parBytes)
-{
-    unsigned long long value;
-    std::memcpy(&value, parBytes, 8);
-    if constexpr (std::endian::native == std::endian::big)
-    {
-        value = __builtin_bswap64(value);
-    }
-    return value;
-}
-
-// ---------------------------------------------------------------- decode round (fast loop)
-
-// Decodes symbols from a 64-bit bit buffer while 8 input bytes can be loaded
-// ahead of it in the IDAT buffer and a whole match plus an 8-byte overshoot
-// fit in the write half; everything else is left to the checked path. After a
-// refill at least 56 bits are at hand, enough for the longest match (length
-// code and extra bits, distance code and extra bits: 48 bits) or two literals.
-void fastDecode(s_unzib_stream* parStream)
-{
-    s_idat_handler* reader = parStream->reader;
-    if (reader->limit < 8 || reader->position > reader->limit - 8)
-        return;
-    unsigned char const* const data = reader->data;
-    unsigned const lastLoad = reader->limit - 8;
-    unsigned char* const window = parStream->window;
-    unsigned const halfStart = parStream->writeHalf * UNZIB_HALF;
-    unsigned const lastWrite = halfStart + UNZIB_HALF - (MAX_MATCH + 8);
-    unsigned write = halfStart + parStream->writePosition;
-    // Bytes produced before window index 0 of this run: produced = before + write.
-    unsigned long long const before = parStream->produced - write;
-    unsigned short const* const accel = parStream->accel;
-    unsigned const* const fastLiteral = parStream->fastLiteral;
-    unsigned short const* const distanceAccel = parStream->distanceAccel;
-    unsigned const* const fastDistance = parStream->fastDistance;
-
-    // The bit buffer holds the stream from bit 8 x next - bitsLeft on; the
-    // bits above bitsLeft are the following stream bits or 0, so a refill can
-    // OR whole bytes over them.
-    unsigned next = reader->position;
-    unsigned long long bits = loadLittleEndian64(data + next) >> reader->bit;
-    next += 7;
-    unsigned bitsLeft = 56 - reader->bit;
-
-    enum class Stop
-    {
-        Room,
-        EndOfBlock,
-        Damaged
-    } stop = Stop::Room;
-    while (next <= lastLoad && write <= lastWrite)
-    {
-        bits |= loadLittleEndian64(data + next) << bitsLeft;
-        next += (63 - bitsLeft) >> 3;
-        bitsLeft |= 56;
-
-        unsigned entry = fastLookup(fastLiteral, accel, bits);
-        if (entry & FAST_LITERAL)
+        if (parStream->literalTree != parStream->fixedTree)
         {
-            bits >>= entry & 63;
-            bitsLeft -= entry & 63;
-            window[write++] = (unsigned char)(entry >> 16);
-            // up to two more literals with the bits at hand (56 - 3 x 15 >= 0);
-            // anything else, a longer code included, is left to the next turn
-            entry = fastLiteral[bits & FAST_MASK];
-            if (!(entry & FAST_LITERAL))
+            releaseTree(parStream->literalTree);
+        }
+        parStream->literalTree = nullptr;
+        releaseTree(parStream->distanceTree);
+    }
+
+    // Damaged data: nothing more is produced; what was produced stays readable.
+    void failStream(s_unzib_stream* parStream)
+    {
+        parStream->ended = true;
+        parStream->producing = false;
+        parStream->storedRemaining = 0;
+        releaseDynamicTrees(parStream);
+        releaseTree(parStream->fixedTree);
+    }
+
+    // ---------------------------------------------------------------- lookup tables
+
+    void buildAccel(unsigned short* parTable, unsigned char* parLengths, unsigned short parN)
+    {
+        unsigned char counts[16];
+        unsigned short firstSymbols[16];
+        unsigned short nextCodes[16];
+        countLengths(parLengths, parN, counts, firstSymbols);
+        s_huffman_tree tree;
+        tree.count = parN;
+        tree.lengths = parLengths;
+        fillUpAccel_GEN(parTable, counts, firstSymbols, nextCodes, &tree);
+    }
+
+    inline unsigned short accelEntry(unsigned parSymbol, unsigned parLength)
+    {
+        return (unsigned short)(parSymbol | 0x8000 | ((parLength & 7) << 9) | ((parLength >> 3) << 13));
+    }
+
+    inline unsigned accelLength(unsigned parEntry)
+    {
+        return ((parEntry >> 13) & 3) * 8 + ((parEntry >> 9) & 7);
+    }
+
+    // A lookup table entry that gives a symbol, in the fast loop's form.
+    inline unsigned fastEntry(unsigned parEntry)
+    {
+        unsigned const symbol = parEntry & 0x1FF;
+        return symbol << 16 | (symbol < 256 ? FAST_LITERAL : 0) | accelLength(parEntry);
+    }
+
+    // The fast loop's entry for the next bits: its first level, or for a code
+    // longer than FAST_BITS the lookup table's second level.
+    inline unsigned fastLookup(unsigned const* parFast, unsigned short const* parTable, unsigned long long parBits)
+    {
+        unsigned const entry = parFast[parBits & FAST_MASK];
+        if (!(entry & FAST_LINK))
+            return entry;
+        return fastEntry(parTable[((entry >> 16) << 7) + ((parBits >> 8) & 0x7F)]);
+    }
+
+    // ---------------------------------------------------------------- writers
+
+    inline void switchWriteHalf(s_unzib_stream* parStream)
+    {
+        parStream->writePosition = 0;
+        parStream->writeHalf ^= 1;
+        parStream->producing = false;
+    }
+
+    inline unsigned writeIndex(s_unzib_stream const* parStream)
+    {
+        return parStream->writeHalf * UNZIB_HALF + parStream->writePosition;
+    }
+
+    inline unsigned long long loadLittleEndian64(unsigned char const* parBytes)
+    {
+        unsigned long long value;
+        std::memcpy(&value, parBytes, 8);
+        if constexpr (std::endian::native == std::endian::big)
+        {
+            value = __builtin_bswap64(value);
+        }
+        return value;
+    }
+
+    // ---------------------------------------------------------------- decode round (fast loop)
+
+    // Decodes symbols from a 64-bit bit buffer while 8 input bytes can be loaded
+    // ahead of it in the IDAT buffer and a whole match plus an 8-byte overshoot
+    // fit in the write half; everything else is left to the checked path. After a
+    // refill at least 56 bits are at hand, enough for the longest match (length
+    // code and extra bits, distance code and extra bits: 48 bits) or two literals.
+    void fastDecode(s_unzib_stream* parStream)
+    {
+        s_idat_handler* reader = parStream->reader;
+        if (reader->limit < 8 || reader->position > reader->limit - 8)
+            return;
+        unsigned char const* const data = reader->data;
+        unsigned const lastLoad = reader->limit - 8;
+        unsigned char* const window = parStream->window;
+        unsigned const halfStart = parStream->writeHalf * UNZIB_HALF;
+        unsigned const lastWrite = halfStart + UNZIB_HALF - (MAX_MATCH + 8);
+        unsigned write = halfStart + parStream->writePosition;
+        // Bytes produced before window index 0 of this run: produced = before + write.
+        unsigned long long const before = parStream->produced - write;
+        unsigned short const* const accel = parStream->accel;
+        unsigned const* const fastLiteral = parStream->fastLiteral;
+        unsigned short const* const distanceAccel = parStream->distanceAccel;
+        unsigned const* const fastDistance = parStream->fastDistance;
+
+        // The bit buffer holds the stream from bit 8 x next - bitsLeft on; the
+        // bits above bitsLeft are the following stream bits or 0, so a refill can
+        // OR whole bytes over them.
+        unsigned next = reader->position;
+        unsigned long long bits = loadLittleEndian64(data + next) >> reader->bit;
+        next += 7;
+        unsigned bitsLeft = 56 - reader->bit;
+
+        enum class Stop
+        {
+            Room,
+            EndOfBlock,
+            Damaged
+        } stop = Stop::Room;
+        while (next <= lastLoad && write <= lastWrite)
+        {
+            bits |= loadLittleEndian64(data + next) << bitsLeft;
+            next += (63 - bitsLeft) >> 3;
+            bitsLeft |= 56;
+
+            unsigned entry = fastLookup(fastLiteral, accel, bits);
+            if (entry & FAST_LITERAL)
+            {
+                bits >>= entry & 63;
+                bitsLeft -= entry & 63;
+                window[write++] = (unsigned char)(entry >> 16);
+                // up to two more literals with the bits at hand (56 - 3 x 15 >= 0);
+                // anything else, a longer code included, is left to the next turn
+                entry = fastLiteral[bits & FAST_MASK];
+                if (!(entry & FAST_LITERAL))
+                    continue;
+                bits >>= entry & 63;
+                bitsLeft -= entry & 63;
+                window[write++] = (unsigned char)(entry >> 16);
+                entry = fastLiteral[bits & FAST_MASK];
+                if (!(entry & FAST_LITERAL))
+                    continue;
+                bits >>= entry & 63;
+                bitsLeft -= entry & 63;
+                window[write++] = (unsigned char)(entry >> 16);
                 continue;
-            bits >>= entry & 63;
-            bitsLeft -= entry & 63;
-            window[write++] = (unsigned char)(entry >> 16);
-            entry = fastLiteral[bits & FAST_MASK];
-            if (!(entry & FAST_LITERAL))
-                continue;
-            bits >>= entry & 63;
-            bitsLeft -= entry & 63;
-            window[write++] = (unsigned char)(entry >> 16);
-            continue;
-        }
-        unsigned const used = entry & 63;
-        unsigned const symbol = entry >> 16;
-        if (symbol == 256 || symbol >= 286)
-        {
-            if (used == 0)
+            }
+            unsigned const used = entry & 63;
+            unsigned const symbol = entry >> 16;
+            if (symbol == 256 || symbol >= 286)
+            {
+                if (used == 0)
+                {
+                    stop = Stop::Damaged;
+                    break;
+                }
+                bits >>= used;
+                bitsLeft -= used;
+                if (symbol == 256)
+                {
+                    stop = Stop::EndOfBlock;
+                    break;
+                }
+                continue; // 286 and 287 produce nothing
+            }
+            bits >>= used;
+            bitsLeft -= used;
+            unsigned const index = symbol - 257;
+            unsigned const lengthBits = table_length_bitcount[index];
+            unsigned const length = table_length_val[index] + 3u + unsigned(bits & ((1u << lengthBits) - 1));
+            bits >>= lengthBits;
+            bitsLeft -= lengthBits;
+            unsigned const distanceEntry = fastLookup(fastDistance, distanceAccel, bits);
+            unsigned const distanceSymbol = distanceEntry >> 16;
+            if (distanceSymbol >= DISTANCE_SYMBOLS)
             {
                 stop = Stop::Damaged;
                 break;
             }
-            bits >>= used;
-            bitsLeft -= used;
-            if (symbol == 256)
+            unsigned const distanceCodeLength = distanceEntry & 63;
+            bits >>= distanceCodeLength;
+            bitsLeft -= distanceCodeLength;
+            unsigned const distanceBits = table_dist_bitcount[distanceSymbol];
+            unsigned const distance = table_dist_val[distanceSymbol] + unsigned(bits & ((1u << distanceBits) - 1));
+            bits >>= distanceBits;
+            bitsLeft -= distanceBits;
+            if (distance > before + write)
             {
-                stop = Stop::EndOfBlock;
+                stop = Stop::Damaged;
                 break;
             }
-            continue; // 286 and 287 produce nothing
-        }
-        bits >>= used;
-        bitsLeft -= used;
-        unsigned const index = symbol - 257;
-        unsigned const lengthBits = table_length_bitcount[index];
-        unsigned const length = table_length_val[index] + 3u + unsigned(bits & ((1u << lengthBits) - 1));
-        bits >>= lengthBits;
-        bitsLeft -= lengthBits;
-        unsigned const distanceEntry = fastLookup(fastDistance, distanceAccel, bits);
-        unsigned const distanceSymbol = distanceEntry >> 16;
-        if (distanceSymbol >= DISTANCE_SYMBOLS)
-        {
-            stop = Stop::Damaged;
-            break;
-        }
-        unsigned const distanceCodeLength = distanceEntry & 63;
-        bits >>= distanceCodeLength;
-        bitsLeft -= distanceCodeLength;
-        unsigned const distanceBits = table_dist_bitcount[distanceSymbol];
-        unsigned const distance =
-            table_dist_val[distanceSymbol] + unsigned(bits & ((1u << distanceBits) - 1));
-        bits >>= distanceBits;
-        bitsLeft -= distanceBits;
-        if (distance > before + write)
-        {
-            stop = Stop::Damaged;
-            break;
-        }
 
-        unsigned const source = (write - distance) & RING_MASK;
-        unsigned char* out = window + write;
-        if (distance >= 8 && source + length + 8 <= 2 * UNZIB_HALF)
-        {
-            // 8-byte pieces: each reads only bytes written before it; the last
-            // may write up to 7 bytes past the match, which later output overwrites.
-            unsigned char const* in = window + source;
-            for (unsigned k = 0; k < length; k += 8)
-                std::memcpy(out + k, in + k, 8);
+            unsigned const source = (write - distance) & RING_MASK;
+            unsigned char* out = window + write;
+            if (distance >= 8 && source + length + 8 <= 2 * UNZIB_HALF)
+            {
+                // 8-byte pieces: each reads only bytes written before it; the last
+                // may write up to 7 bytes past the match, which later output overwrites.
+                unsigned char const* in = window + source;
+                for (unsigned k = 0; k < length; k += 8)
+                    std::memcpy(out + k, in + k, 8);
+            }
+            else if (distance == 1)
+            {
+                std::memset(out, window[(write - 1) & RING_MASK], length);
+            }
+            else
+            {
+                for (unsigned k = 0; k < length; ++k)
+                    out[k] = window[(source + k) & RING_MASK];
+            }
+            write += length;
         }
-        else if (distance == 1)
-        {
-            std::memset(out, window[(write - 1) & RING_MASK], length);
-        }
-        else
-        {
-            for (unsigned k = 0; k < length; ++k)
-                out[k] = window[(source + k) & RING_MASK];
-        }
-        write += length;
+        unsigned const bitPosition = next * 8 - bitsLeft;
+        reader->position = bitPosition >> 3;
+        reader->bit = (unsigned char)(bitPosition & 7);
+        parStream->writePosition = write - halfStart;
+        parStream->produced = before + write;
+        if (stop == Stop::EndOfBlock)
+            reachEOB(parStream);
+        else if (stop == Stop::Damaged)
+            failStream(parStream);
     }
-    unsigned const bitPosition = next * 8 - bitsLeft;
-    reader->position = bitPosition >> 3;
-    reader->bit = (unsigned char)(bitPosition & 7);
-    parStream->writePosition = write - halfStart;
-    parStream->produced = before + write;
-    if (stop == Stop::EndOfBlock)
-        reachEOB(parStream);
-    else if (stop == Stop::Damaged)
-        failStream(parStream);
-}
 
-// First level of FAST_BITS for the fast loop, made from a lookup table: codes
-// up to FAST_BITS long are resolved at once, longer ones keep the block number
-// of their 8-bit prefix.
-void buildFastTable(unsigned* parFast, unsigned short const* parTable)
-{
-    for (unsigned index = 0; index < 256; ++index)
+    // First level of FAST_BITS for the fast loop, made from a lookup table: codes
+    // up to FAST_BITS long are resolved at once, longer ones keep the block number
+    // of their 8-bit prefix.
+    void buildFastTable(unsigned* parFast, unsigned short const* parTable)
     {
-        unsigned short const entry = parTable[index];
-        if (entry & 0x8000)
+        for (unsigned index = 0; index < 256; ++index)
         {
-            unsigned const fast = fastEntry(entry);
-            for (unsigned high = 0; high <= FAST_MASK; high += 256)
-                parFast[high | index] = fast;
-            continue;
-        }
-        for (unsigned high = 0; high <= FAST_MASK >> 8; ++high)
-        {
-            unsigned short const second = parTable[entry * 128u + high];
-            unsigned const length = accelLength(second);
-            parFast[high << 8 | index] =
-                length != 0 && length <= FAST_BITS ? fastEntry(second) : FAST_LINK | unsigned(entry) << 16;
+            unsigned short const entry = parTable[index];
+            if (entry & 0x8000)
+            {
+                unsigned const fast = fastEntry(entry);
+                for (unsigned high = 0; high <= FAST_MASK; high += 256)
+                    parFast[high | index] = fast;
+                continue;
+            }
+            for (unsigned high = 0; high <= FAST_MASK >> 8; ++high)
+            {
+                unsigned short const second = parTable[entry * 128u + high];
+                unsigned const length = accelLength(second);
+                parFast[high << 8 | index] =
+                    length != 0 && length <= FAST_BITS ? fastEntry(second) : FAST_LINK | unsigned(entry) << 16;
+            }
         }
     }
-}
 
-// One symbol through the checked path.
-void decodeOneSymbol(s_unzib_stream* parStream)
-{
-    unsigned short symbol = 0;
-    bool const decoded = is3BytesFree(parStream->reader)
-                             ? getNextAccel_GEN(parStream->accel, &symbol, parStream->reader)
-                             : getNextHuffSymbol(parStream->literalTree, parStream, &symbol);
-    if (!decoded)
+    // One symbol through the checked path.
+    void decodeOneSymbol(s_unzib_stream* parStream)
     {
-        failStream(parStream);
-        return;
+        unsigned short symbol = 0;
+        bool const decoded = is3BytesFree(parStream->reader)
+                                 ? getNextAccel_GEN(parStream->accel, &symbol, parStream->reader)
+                                 : getNextHuffSymbol(parStream->literalTree, parStream, &symbol);
+        if (!decoded)
+        {
+            failStream(parStream);
+            return;
+        }
+        applyTreeRule(symbol, parStream);
     }
-    applyTreeRule(symbol, parStream);
-}
 
-// Copies up to parN produced bytes out; returns how many.
-unsigned takeProduced(unsigned char* parDestination, unsigned parN, s_unzib_stream* parStream)
-{
-    unsigned const end = parStream->readHalf == parStream->writeHalf ? parStream->writePosition : UNZIB_HALF;
-    unsigned const available = end - parStream->readPosition;
-    unsigned const piece = parN < available ? parN : available;
-    std::memcpy(parDestination,
-                parStream->window + parStream->readHalf * UNZIB_HALF + parStream->readPosition, piece);
-    parStream->readPosition += piece;
-    return piece;
-}
+    // Copies up to parN produced bytes out; returns how many.
+    unsigned takeProduced(unsigned char* parDestination, unsigned parN, s_unzib_stream* parStream)
+    {
+        unsigned const end = parStream->readHalf == parStream->writeHalf ? parStream->writePosition : UNZIB_HALF;
+        unsigned const available = end - parStream->readPosition;
+        unsigned const piece = parN < available ? parN : available;
+        std::memcpy(parDestination, parStream->window + parStream->readHalf * UNZIB_HALF + parStream->readPosition,
+                    piece);
+        parStream->readPosition += piece;
+        return piece;
+    }
 
 } // namespace
 
@@ -705,8 +703,7 @@ bool copyDistLength(unsigned short parLength, unsigned short parDistance, s_unzi
     }
     if (parDistance == 1)
     {
-        return setBlockToUnzlib(parStream->window[(writeIndex(parStream) - 1) & RING_MASK], parLength,
-                                parStream);
+        return setBlockToUnzlib(parStream->window[(writeIndex(parStream) - 1) & RING_MASK], parLength, parStream);
     }
     unsigned left = parLength;
     while (left > 0)
@@ -805,8 +802,7 @@ bool decodeAndMove(unsigned short parSymbol, s_unzib_stream* parStream)
         distanceSymbol = fixed;
     }
     unsigned short distance = 0;
-    return subFonctionMoveDist(distance, distanceSymbol, parStream) &&
-           copyDistLength(length, distance, parStream);
+    return subFonctionMoveDist(distance, distanceSymbol, parStream) && copyDistLength(length, distance, parStream);
 }
 
 // ---------------------------------------------------------------- blocks
@@ -824,10 +820,14 @@ bool newBlockUnzib(s_unzib_stream* parStream)
     parStream->BTYPE = type;
     switch (type)
     {
-    case 0: return preTreatUncompressed(parStream);
-    case 1: return generateDefaultTree(parStream);
-    case 2: return generateHuffmanTree(parStream);
-    default: return false;
+    case 0:
+        return preTreatUncompressed(parStream);
+    case 1:
+        return generateDefaultTree(parStream);
+    case 2:
+        return generateHuffmanTree(parStream);
+    default:
+        return false;
     }
 }
 
@@ -854,8 +854,7 @@ bool applyRuleUncompressed(s_unzib_stream* parStream)
     unsigned const room = UNZIB_HALF - parStream->writePosition;
     unsigned const piece = parStream->storedRemaining < room ? parStream->storedRemaining : room;
     unsigned long long copied = 0;
-    bool const complete =
-        copyFromIdat(parStream->reader, parStream->window + writeIndex(parStream), piece, &copied);
+    bool const complete = copyFromIdat(parStream->reader, parStream->window + writeIndex(parStream), piece, &copied);
     parStream->writePosition += unsigned(copied);
     parStream->produced += copied;
     parStream->storedRemaining = (unsigned short)(parStream->storedRemaining - copied);
@@ -909,8 +908,7 @@ bool generateHuffmanTree(s_unzib_stream* parStream)
     unsigned char HLIT = 0;
     unsigned char HDIST = 0;
     unsigned char HCLEN = 0;
-    if (!get5bitcharIdat(reader, &HLIT) || !get5bitcharIdat(reader, &HDIST) ||
-        !get4bitcharIdat(reader, &HCLEN))
+    if (!get5bitcharIdat(reader, &HLIT) || !get5bitcharIdat(reader, &HDIST) || !get4bitcharIdat(reader, &HCLEN))
     {
         return false;
     }
@@ -938,8 +936,7 @@ bool generateHuffmanTree(s_unzib_stream* parStream)
     unsigned char* lengths = TRACKED_NEW unsigned char[literals + distances];
     parStream->literalTree = newTree(literals, lengths, true);
     parStream->distanceTree = newTree(distances, lengths + literals, false);
-    bool const read =
-        generateLengthArrayFromTreeCode(&codeLengthTree, lengths, literals + distances, parStream);
+    bool const read = generateLengthArrayFromTreeCode(&codeLengthTree, lengths, literals + distances, parStream);
     deleteHuffTree(&codeLengthTree);
     if (!read || !isValidCodeSet(lengths, literals, CodeKind::Literals) ||
         !isValidCodeSet(lengths + literals, distances, CodeKind::Distances) ||
@@ -955,8 +952,8 @@ bool generateHuffmanTree(s_unzib_stream* parStream)
     return true;
 }
 
-bool generateLengthArrayFromTreeCode(s_huffman_tree* parCodeLengthTree, unsigned char* parLengths,
-                                     unsigned short parN, s_unzib_stream* parStream)
+bool generateLengthArrayFromTreeCode(s_huffman_tree* parCodeLengthTree, unsigned char* parLengths, unsigned short parN,
+                                     s_unzib_stream* parStream)
 {
     unsigned index = 0;
     while (index < parN)
@@ -1095,8 +1092,7 @@ bool updateUnzibBuffer(s_unzib_stream* parStream)
 
 // ---------------------------------------------------------------- reading side
 
-bool copyUnzibToTarg(unsigned char* parDestination, unsigned parN, s_unzib_stream* parStream,
-                     unsigned* parCopied)
+bool copyUnzibToTarg(unsigned char* parDestination, unsigned parN, s_unzib_stream* parStream, unsigned* parCopied)
 {
     unsigned copied = 0;
     bool complete = true;

@@ -103,8 +103,8 @@ bool generateHuffmanTree(s_unzib_stream* parStream);
 bool reachEOB(s_unzib_stream* parStream);
 
 // Trees.
-bool generateLengthArrayFromTreeCode(s_huffman_tree* parCodeLengthTree, unsigned char* parLengths,
-                                     unsigned short parN, s_unzib_stream* parStream);
+bool generateLengthArrayFromTreeCode(s_huffman_tree* parCodeLengthTree, unsigned char* parLengths, unsigned short parN,
+                                     s_unzib_stream* parStream);
 bool generateTreeBody(s_huffman_tree* parTree);
 bool subGenerateTreeBody(s_huffman_tree* parTree, unsigned char* parCounts, unsigned short* parFirstSymbols);
 void deleteHuffTree(s_huffman_tree* parTree);
