@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Set-up as run.sh, then every test through ctest: the default build, the
-# ASan + UBSan build of the whole suite, the TSan build of the threading
-# tests and a bounded run of the libFuzzer harnesses.
+# The format check first; then set-up as run.sh, and every test through
+# ctest: the default build, the ASan + UBSan build of the whole suite, the
+# TSan build of the threading tests and a bounded run of the libFuzzer
+# harnesses. "ctest -L utility" (graphics, app) runs one library's tests.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/install_packages.sh
+scripts/check_format.sh
 scripts/setup.sh
 source scripts/common.sh
 source scripts/test_env.sh

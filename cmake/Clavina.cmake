@@ -69,6 +69,15 @@ function(clavina_test_folders)
   endforeach()
 endfunction()
 
+# The library a test belongs to (utility, graphics or app), from the folder
+# that declares it: every test carries it as a label, so that
+# "ctest -L graphics" runs one library's tests.
+function(clavina_library_label out)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" library "${relative}")
+  set(${out} ${library} PARENT_SCOPE)
+endfunction()
+
 # One ctest test per executable. THREADS marks the tests that the TSan build
 # runs; NO_MAIN for tests that bring their own main (subprocess fixtures).
 function(clavina_test name)
@@ -88,7 +97,8 @@ function(clavina_test name)
     CLAVINA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CLAVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   clavina_file_names(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name})
-  set(labels ${T_LABELS})
+  clavina_library_label(library)
+  set(labels ${library} ${T_LABELS})
   if(T_THREADS)
     list(APPEND labels threads)
   endif()
@@ -116,7 +126,8 @@ function(clavina_fuzz name)
   endif()
   add_test(NAME ${name}
            COMMAND ${name} -runs=${F_RUNS} -timeout=10 -rss_limit_mb=2048 ${work} ${F_SEEDS})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 1200
+  clavina_library_label(library)
+  set_tests_properties(${name} PROPERTIES LABELS "${library};fuzz" TIMEOUT 1200
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 

@@ -5,34 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(
-  # toolchain
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  # libraries
-  libglfw3-dev libfreetype-dev libopenal-dev libgl-dev libgl1-mesa-dri
-  googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev libspng-dev
-  # headless display, input and audio for the program and its tests
-  xvfb xauth xdotool libopenal1
-  # asset makers and reference tools used by tests
-  python3 imagemagick sox fluidsynth fluid-soundfont-gm fonts-liberation
-)
-
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages and not root: run as root or install them first." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-fi
+scripts/install_packages.sh
 
 source scripts/common.sh
 build_folder build

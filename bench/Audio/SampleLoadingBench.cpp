@@ -31,11 +31,11 @@ protected:
 
 void LoadSamples(benchmark::State& parState)
 {
-    scopedptr<BenchUpdater> updater = new (__FILE__, __LINE__) BenchUpdater();
+    scopedptr<BenchUpdater> updater = TRACKED_NEW BenchUpdater();
     SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
     for (auto _ : parState)
     {
-        scopedptr<Clavina> piano = new (__FILE__, __LINE__) Clavina(updater.Get());
+        scopedptr<Clavina> piano = TRACKED_NEW Clavina(updater.Get());
         piano->Init("Assets/Sounds");
         parState.PauseTiming();
         piano->CleanUp();
@@ -49,7 +49,7 @@ BENCHMARK(LoadSamples)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
-    scopedptr<OpenalManager> openal = new (__FILE__, __LINE__) OpenalManager();
+    scopedptr<OpenalManager> openal = TRACKED_NEW OpenalManager();
     openal->Init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -120,7 +120,7 @@ char* ShaderProgram::LoadFile(char const* parPath) const
 
     // A NUL inside the file ends the text there.
     std::size_t const length = std::strlen(text.c_str());
-    char* const buffer = new (__FILE__, __LINE__) char[text.size() + 1];
+    char* const buffer = TRACKED_NEW char[text.size() + 1];
     std::memcpy(buffer, text.c_str(), length);
     buffer[length] = '\0';
     return buffer;

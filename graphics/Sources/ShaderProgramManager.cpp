@@ -69,10 +69,10 @@ ShaderProgram* ShaderProgramManager::LoadShaderProgram(char const* parPathName, 
 
     ShaderProgram* program = nullptr;
     if (FileExists(geometryPath.str().c_str()))
-        program = new (__FILE__, __LINE__)
-            ShaderProgram(parName, vertexPath.str().c_str(), geometryPath.str().c_str(), fragmentPath.str().c_str());
+        program = TRACKED_NEW ShaderProgram(parName, vertexPath.str().c_str(), geometryPath.str().c_str(),
+                                            fragmentPath.str().c_str());
     else
-        program = new (__FILE__, __LINE__) ShaderProgram(parName, vertexPath.str().c_str(), fragmentPath.str().c_str());
+        program = TRACKED_NEW ShaderProgram(parName, vertexPath.str().c_str(), fragmentPath.str().c_str());
     FShaderMap[parName] = program;
     return program;
 }

@@ -26,7 +26,7 @@ public:
     static void CreateInstance()
     {
         ASSERT_ERROR(FInstance == nullptr);
-        FInstance = new (__FILE__, __LINE__) ShaderProgramManager();
+        FInstance = TRACKED_NEW ShaderProgramManager();
     }
 
     ShaderProgramManager();

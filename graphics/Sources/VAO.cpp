@@ -32,7 +32,7 @@ VAO::VAO(unsigned int parProgramID, unsigned int parVaoNb)
     // every later operation stays in bounds.
     if (!ASSERT_FATAL(FVaoNb > 0))
         FVaoNb = 1;
-    FVaoIDs = new (__FILE__, __LINE__) unsigned int[FVaoNb]();
+    FVaoIDs = TRACKED_NEW unsigned int[FVaoNb]();
 }
 
 VAO::~VAO()

@@ -22,7 +22,7 @@ public:
     static void CreateInstance()
     {
         ASSERT_ERROR(FInstance == nullptr);
-        FInstance = new (__FILE__, __LINE__) VAOManager();
+        FInstance = TRACKED_NEW VAOManager();
     }
 
     VAOManager();

@@ -109,7 +109,7 @@ namespace AudioHelper
             return 1;
         }
 
-        unsigned char* data = new (__FILE__, __LINE__) unsigned char[parDatas.SubChunk2Size];
+        unsigned char* data = TRACKED_NEW unsigned char[parDatas.SubChunk2Size];
         size_t const read = fread(data, 1, parDatas.SubChunk2Size, closer.file);
         if (read != parDatas.SubChunk2Size)
         {

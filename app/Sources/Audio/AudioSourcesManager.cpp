@@ -16,7 +16,7 @@ AudioSourcesManager::AudioSourcesManager(int parNbSources)
 
     // Zeroed first: without a current context OpenAL generates nothing and
     // the array keeps its zeros, which name no source.
-    FSources = new (__FILE__, __LINE__) uint32_t[FNbSources]();
+    FSources = TRACKED_NEW uint32_t[FNbSources]();
     if (FNbSources > 0)
         alGenSources(FNbSources, FSources);
     AL_CHECK_ERROR();

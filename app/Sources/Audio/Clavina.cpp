@@ -119,7 +119,7 @@ void Clavina::Init(std::string const& parFolder)
         AL_CHECK_ERROR();
     }
 
-    FSourcesManager = new (__FILE__, __LINE__) AudioSourcesManager(NbKeys);
+    FSourcesManager = TRACKED_NEW AudioSourcesManager(NbKeys);
     FFadeClock = 0;
 }
 
@@ -175,8 +175,8 @@ void Clavina::PlayNote(uint8_t parNoteId, float parVolume, Music::NoteLabel::Typ
     }
 
     if (FPianoController != nullptr)
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(FPianoController, PianoAction::PlayNote, parNoteId,
-                                                                  parVolume, parNoteLabel);
+        TRACKED_NEW PianoSynchronisationItemToRender(FPianoController, PianoAction::PlayNote, parNoteId, parVolume,
+                                                     parNoteLabel);
 }
 
 void Clavina::StopNote(uint8_t parNoteId)
@@ -186,8 +186,8 @@ void Clavina::StopNote(uint8_t parNoteId)
         return;
 
     if (FPianoController != nullptr)
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(FPianoController, PianoAction::StopNote, parNoteId,
-                                                                  0.f, static_cast<Music::NoteLabel::Type>(0));
+        TRACKED_NEW PianoSynchronisationItemToRender(FPianoController, PianoAction::StopNote, parNoteId, 0.f,
+                                                     static_cast<Music::NoteLabel::Type>(0));
 
     // No OpenAL call: the note sounds on until the fade tick deals with it.
     auto const held = FHeldNotes.find(parNoteId);
@@ -220,7 +220,7 @@ void Clavina::SetSustain(bool parSustain)
     }
 
     if (FPianoController != nullptr)
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(FPianoController, PianoAction::Sustain, parSustain);
+        TRACKED_NEW PianoSynchronisationItemToRender(FPianoController, PianoAction::Sustain, parSustain);
 }
 
 void Clavina::PauseNote(uint8_t parNoteId)

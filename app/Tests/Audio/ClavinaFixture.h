@@ -42,12 +42,12 @@ protected:
         Global::ThreadManager::CreateInstance();
         Global::ThreadManager::GetInstance()->AddThread(Global::ThreadType::Render, std::this_thread::get_id());
         Global::SynchronisationManagerToRender::CreateInstance();
-        FUpdater = new (__FILE__, __LINE__) TestUpdater();
-        FOpenal = new (__FILE__, __LINE__) Global::OpenalManager();
+        FUpdater = TRACKED_NEW TestUpdater();
+        FOpenal = TRACKED_NEW Global::OpenalManager();
         FOpenal->Init();
         Global::SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
         PanelCalls().clear();
-        FPanel = new (__FILE__, __LINE__) Global::UI::UIPianoController();
+        FPanel = TRACKED_NEW Global::UI::UIPianoController();
     }
 
     void TearDown() override
@@ -69,7 +69,7 @@ protected:
     // A loaded piano, connected to the recording panel.
     void MakeClavina(std::string const& parFolder = "Assets/Sounds")
     {
-        FClavina = new (__FILE__, __LINE__) Global::Clavina(FUpdater.Get());
+        FClavina = TRACKED_NEW Global::Clavina(FUpdater.Get());
         FClavina->Init(parFolder);
         FClavina->SetPianoController(FPanel.Get());
     }

@@ -323,18 +323,18 @@ TEST_F(ClavinaTest, NoticesRunByTheirActionAndReportMisuse)
 {
     UI::UIPianoController* const panel = FPanel.Get();
     std::vector<Report> reports = ReportsOf([&] {
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, 9, 0.75f, Melody);
-        new (__FILE__, __LINE__)
-            PianoSynchronisationItemToRender(panel, PianoAction::StopNote, 9, 0.f, Music::NoteLabel::Default);
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::Sustain, true);
+        TRACKED_NEW PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, 9, 0.75f, Melody);
+        TRACKED_NEW
+        PianoSynchronisationItemToRender(panel, PianoAction::StopNote, 9, 0.f, Music::NoteLabel::Default);
+        TRACKED_NEW PianoSynchronisationItemToRender(panel, PianoAction::Sustain, true);
     });
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(DrainNotices(), (std::vector<std::string>{"play 9 0.75 1", "stop 9", "sustain 1"}));
 
     // Built with the other constructor: reported, then run by the action.
     reports = ReportsOf([&] {
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, true);
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, PianoAction::Sustain, 4, 1.f, Melody);
+        TRACKED_NEW PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, true);
+        TRACKED_NEW PianoSynchronisationItemToRender(panel, PianoAction::Sustain, 4, 1.f, Melody);
     });
     EXPECT_EQ(reports, (std::vector<Report>{{"Warning", "parAction == PianoAction::Sustain", ""},
                                             {"Warning", "parAction != PianoAction::Sustain", ""}}));
@@ -342,8 +342,8 @@ TEST_F(ClavinaTest, NoticesRunByTheirActionAndReportMisuse)
 
     std::vector<std::string> calls;
     reports = ReportsOf([&] {
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(nullptr, PianoAction::StopNote, 9, 0.f, Melody);
-        new (__FILE__, __LINE__) PianoSynchronisationItemToRender(panel, static_cast<PianoAction::Type>(7), false);
+        TRACKED_NEW PianoSynchronisationItemToRender(nullptr, PianoAction::StopNote, 9, 0.f, Melody);
+        TRACKED_NEW PianoSynchronisationItemToRender(panel, static_cast<PianoAction::Type>(7), false);
         calls = DrainNotices();
     });
     EXPECT_EQ(reports, (std::vector<Report>{{"Warning", "parAction == PianoAction::Sustain", ""},

@@ -36,7 +36,7 @@ private:
 
 TEST_F(ClavinaTest, UpdateThreadPlaysWhileRenderThreadShowsTheNotes)
 {
-    refptr<IListener> quit = new (__FILE__, __LINE__) QuitListener();
+    refptr<IListener> quit = TRACKED_NEW QuitListener();
     FUpdater->Init(quit.Get());
     MakeClavina();
     std::thread updateThread([this] {
@@ -52,11 +52,11 @@ TEST_F(ClavinaTest, UpdateThreadPlaysWhileRenderThreadShowsTheNotes)
     {
         uint8_t const key = static_cast<uint8_t>((i * 7) % 88);
         bool const pedal = i % 10 < 5;
-        new (__FILE__, __LINE__) UpdateStep([this, key, pedal] {
+        TRACKED_NEW UpdateStep([this, key, pedal] {
             FClavina->PlayNote(key, 0.5f, Music::NoteLabel::Bass);
             FClavina->SetSustain(pedal);
         });
-        new (__FILE__, __LINE__) UpdateStep([this, key] { FClavina->StopNote(key); });
+        TRACKED_NEW UpdateStep([this, key] { FClavina->StopNote(key); });
         expected.push_back("play " + std::to_string(key) + " 0.5 2");
         if (i % 10 == 0 || i % 10 == 5)
             expected.push_back(std::string("sustain ") + (pedal ? "1" : "0"));

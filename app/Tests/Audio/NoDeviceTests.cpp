@@ -17,7 +17,7 @@ namespace
 {
 TEST(NoAudioDevice, RunsSilentlyWithOneReportAndOneMessage)
 {
-    OpenalManager* manager = new (__FILE__, __LINE__) OpenalManager();
+    OpenalManager* manager = TRACKED_NEW OpenalManager();
     ::testing::internal::CaptureStdout();
     std::vector<Report> reports = ReportsOf([&] { manager->Init(); });
     std::string const output = ::testing::internal::GetCapturedStdout();
@@ -27,7 +27,7 @@ TEST(NoAudioDevice, RunsSilentlyWithOneReportAndOneMessage)
 
     AudioSourcesManager* pool = nullptr;
     reports = ReportsOf([&] {
-        pool = new (__FILE__, __LINE__) AudioSourcesManager(88);
+        pool = TRACKED_NEW AudioSourcesManager(88);
         EXPECT_FALSE(pool->HasAvailableSource());
         TrackedDelete(pool);
     });

@@ -34,7 +34,7 @@ TEST(OpenalErrorNames, NamesEveryOpenalErrorAndNothingElse)
 
 TEST(OpenalManager, OpensTheDevicePlacesTheListenerAndClosesCleanly)
 {
-    OpenalManager* manager = new (__FILE__, __LINE__) OpenalManager();
+    OpenalManager* manager = TRACKED_NEW OpenalManager();
     std::vector<Report> reports = ReportsOf([&] { manager->Init(); });
     EXPECT_TRUE(reports.empty()) << reports.front();
     ASSERT_NE(alcGetCurrentContext(), nullptr);
@@ -61,7 +61,7 @@ TEST(OpenalManager, OpensTheDevicePlacesTheListenerAndClosesCleanly)
 
 TEST(OpenalManager, DestroyedWhileOpenReportsBothHandles)
 {
-    OpenalManager* manager = new (__FILE__, __LINE__) OpenalManager();
+    OpenalManager* manager = TRACKED_NEW OpenalManager();
     manager->Init();
     std::vector<Report> reports = ReportsOf([&] { TrackedDelete(manager); });
     EXPECT_EQ(reports,
@@ -82,7 +82,7 @@ class OpenalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FManager = new (__FILE__, __LINE__) OpenalManager();
+        FManager = TRACKED_NEW OpenalManager();
         FManager->Init();
         ASSERT_NE(alcGetCurrentContext(), nullptr);
     }
@@ -109,7 +109,7 @@ TEST_F(OpenalTest, ErrorCheckReportsAnOpenalErrorWithItsName)
 
 TEST_F(OpenalTest, PoolLendsTheLastCreatedOrLastFreedSourceFirst)
 {
-    scopedptr<AudioSourcesManager> pool = new (__FILE__, __LINE__) AudioSourcesManager(3);
+    scopedptr<AudioSourcesManager> pool = TRACKED_NEW AudioSourcesManager(3);
     std::vector<uint32_t> lent;
     while (pool->HasAvailableSource())
         lent.push_back(pool->GetAvailableSource());
@@ -136,7 +136,7 @@ TEST_F(OpenalTest, PoolLendsTheLastCreatedOrLastFreedSourceFirst)
 
 TEST_F(OpenalTest, PoolRefusesWhatWouldBreakItsBookkeeping)
 {
-    scopedptr<AudioSourcesManager> pool = new (__FILE__, __LINE__) AudioSourcesManager(2);
+    scopedptr<AudioSourcesManager> pool = TRACKED_NEW AudioSourcesManager(2);
     uint32_t const first = pool->GetAvailableSource();
     uint32_t const second = pool->GetAvailableSource();
 
@@ -171,7 +171,7 @@ TEST_F(OpenalTest, PoolOfNoSourcesHasNoneToLend)
     {
         SCOPED_TRACE(count);
         AudioSourcesManager* pool = nullptr;
-        std::vector<Report> reports = ReportsOf([&] { pool = new (__FILE__, __LINE__) AudioSourcesManager(count); });
+        std::vector<Report> reports = ReportsOf([&] { pool = TRACKED_NEW AudioSourcesManager(count); });
         EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "FNbSources > 0", ""}}));
         EXPECT_FALSE(pool->HasAvailableSource());
         reports = ReportsOf([&] { TrackedDelete(pool); });

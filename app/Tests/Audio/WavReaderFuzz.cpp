@@ -3,6 +3,7 @@
 #include "app/Sources/Audio/AudioHelper.h"
 #include "utility/Sources/NewOverload.h"
 
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ struct QuietOutput
 
 std::string const& ScratchFile()
 {
-    static std::string const path = "/tmp/clavina_wav_fuzz_" + std::to_string(getpid()) + ".wav";
+    static std::string const path =
+        (std::filesystem::temp_directory_path() / ("clavina_wav_fuzz_" + std::to_string(getpid()) + ".wav")).string();
     return path;
 }
 } // namespace

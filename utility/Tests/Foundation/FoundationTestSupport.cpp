@@ -1,6 +1,7 @@
 // Shared helpers of the foundation tests.
 #include "FoundationTestSupport.h"
 
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,8 +27,9 @@ namespace
 
     std::string TemporaryFile()
     {
-        char name[] = "/tmp/clavina-foundation-XXXXXX";
-        int const fd = mkstemp(name);
+        // Under $TMPDIR when it is set, like every other scratch file.
+        std::string name = (std::filesystem::temp_directory_path() / "clavina-foundation-XXXXXX").string();
+        int const fd = mkstemp(name.data());
         if (fd >= 0)
             close(fd);
         return name;
