@@ -446,6 +446,7 @@ namespace TextProcessor
         void CheckLineWidths(Context& parContext)
         {
             GlyphList const& list = parContext.list;
+            std::int64_t const maxLineWidth = parContext.maxLineWidth;
             std::int64_t linePosition = 0;
             for (std::size_t k = 0; k < list.size(); ++k)
             {
@@ -453,7 +454,7 @@ namespace TextProcessor
                 if (lineStart && k != 0)
                 {
                     std::int64_t const currentLineWidth = linePosition + Pixels(list[k - 1].FBBox.xMax);
-                    ASSERT_ERROR(currentLineWidth <= parContext.maxLineWidth);
+                    ASSERT_ERROR(currentLineWidth <= maxLineWidth);
                 }
                 if (lineStart)
                     linePosition = Overhang(list[k]);
