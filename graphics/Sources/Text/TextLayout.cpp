@@ -101,6 +101,13 @@ namespace TextProcessor
             }
         }
 
+        // The first line's baseline: below 0 when the text begins with line
+        // breaks, in every style.
+        std::int64_t FirstLineY(GlyphList const& parList)
+        {
+            return !parList.empty() && parList[0].FAdvance.y() > 0 ? parList[0].FAdvance.y() : 0;
+        }
+
         void AlignLeft(GlyphList& parList)
         {
             std::int64_t penX = 0;
@@ -125,7 +132,7 @@ namespace TextProcessor
                                 std::int64_t parAlignmentWidth, bool parCenter)
         {
             std::int64_t const maxLineWidth = parAlignmentWidth;
-            std::int64_t penY = 0;
+            std::int64_t penY = FirstLineY(parList);
             for (std::size_t line = 0; line < parStarts.size(); ++line)
             {
                 std::size_t const end = line + 1 < parStarts.size() ? parStarts[line + 1] : parList.size();
@@ -145,7 +152,7 @@ namespace TextProcessor
         void AlignJustify(GlyphList& parList, std::vector<std::size_t> const& parStarts, std::int64_t parAlignmentWidth)
         {
             std::int64_t const maxLineWidth = parAlignmentWidth;
-            std::int64_t penY = 0;
+            std::int64_t penY = FirstLineY(parList);
             for (std::size_t line = 0; line < parStarts.size(); ++line)
             {
                 std::size_t const first = parStarts[line];
