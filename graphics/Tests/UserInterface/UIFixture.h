@@ -165,6 +165,12 @@ struct UITest::Picture
 
     unsigned char const* At(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 4]; }
     std::string Pixel(int x, int y) const { return DrawingTests::Pixel(pixels, width, x, y); }
+    // The colour alone: over an opaque background the blended alpha says nothing.
+    std::string Rgb(int x, int y) const
+    {
+        unsigned char const* p = At(x, y);
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    }
 };
 
 // Writes a picture as a binary PPM (RGB) under the build folder, for a look
