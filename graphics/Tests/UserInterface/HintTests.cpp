@@ -235,6 +235,18 @@ TEST_F(HintTest, BadStylesAndNullArgumentsAreReported)
     EXPECT_NE(Hints().GetHintComponent(HintStyle::Default), nullptr);
 }
 
+// A box built for a layer that does not exist stays out of every layer, and
+// can still be cleared.
+TEST_F(HintTest, ABadLayerLeavesTheBoxOutOfTheLayers)
+{
+    Hints().ClearComponent(HintStyle::Default);
+    auto const reports = CaptureReports([&] { Hints().InitComponent(HintStyle::Default, 99); });
+    ExpectReports(reports, {Expect("Error", ManagerFile, "parLayer < FBgLayers + FFgLayers")});
+    ASSERT_NE(Hints().GetHintComponent(HintStyle::Default), nullptr);
+    EXPECT_EQ(Hints().GetHintComponent(HintStyle::Default)->GetFather(), nullptr);
+    EXPECT_FALSE(Hints().GetHintComponent(HintStyle::Default)->IsActivated());
+}
+
 TEST_F(HintTest, TheUIManagerCreatesReplacesAndDeletesTheHintManager)
 {
     FHintA = nullptr;
