@@ -2,7 +2,7 @@
 
 // A soft light over the keyboard: a faint base, plus for each of the last 32
 // notes a bell of light around its key, as strong as the note is loud, that
-// swells in quickly, ebbs while the note sounds and dies out once released.
+// ebbs while the note sounds and dies out once released.
 in vec2 fCoords;
 
 // Per note: start (s), place (key x 3.5 + 10), volume, stop (s) or -1.
@@ -16,7 +16,6 @@ out vec4 outColor;
 const float FirstPlace = 10.0;
 const float PlaceSpan = 87.0 * 3.5;
 const float BellWidth = 0.012;  // of the box's width
-const float Attack = 0.05;      // seconds
 const float Ebb = 4.0;          // seconds to half strength while held
 const float Release = 0.6;      // seconds to die out
 
@@ -25,7 +24,7 @@ float Envelope(vec4 parNote)
 	float age = uTime - parNote.x;
 	if (parNote.z <= 0.0 || age < 0.0)
 		return 0.0;
-	float strength = min(age / Attack, 1.0) * Ebb / (Ebb + age);
+	float strength = Ebb / (Ebb + age);
 	if (parNote.w >= 0.0)
 		strength *= clamp(1.0 - (uTime - parNote.w) / Release, 0.0, 1.0);
 	return strength * parNote.z;
