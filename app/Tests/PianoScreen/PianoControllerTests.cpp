@@ -9,9 +9,12 @@
 #include "app/Sources/Render/PianoScreen/UIPianoComponent.h"
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Render/PianoScreen/UIPianoVAO.h"
+#include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIRectangle.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Global;
 using PianoScreenTest::PanelTest;
@@ -28,6 +31,8 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
+        FontManager::CreateInstance();
+        FontManager::GetInstance()->Init("common/Fonts");
         UI::UIFrameProperties frame;
         frame.FAbsolutePosition = float2(300.f, 600.f);
         frame.FHorizontalFitToContent = true;
@@ -41,6 +46,7 @@ protected:
     void TearDown() override
     {
         FPanel = nullptr;
+        Singleton<FontManager>::DeleteInstance();
         PanelTest::TearDown();
     }
 
@@ -106,6 +112,39 @@ TEST_F(ControllerTest, NotesReachEveryPartAndThePedalHoldsNoteOffs)
     for (UI::NoteInfos const& circle : Circles())
         EXPECT_NE(circle.timeStop, 0u) << int(circle.key);
     EXPECT_FALSE(FPanel->IsSustainDown());
+}
+
+TEST_F(ControllerTest, TheSustainBoxSitsRightOfTheKeyboardGreyThenGreen)
+{
+    ASSERT_TRUE(Until([&] { return FPanel->GetPianoComponent()->HasStopped(); }, [&] { Frame(); }));
+    Frame();
+    BoundingBox const box = FPanel->GetSustainRectangle()->GetBBox().PixelCoords();
+    // Its lower left corner 2 pixels right of the keyboard's lower right one.
+    EXPECT_EQ(box.GetPosition().x(), 1377.f);
+    EXPECT_EQ(box.GetPosition().y() + box.GetSize().y(), 475.f);
+    EXPECT_GT(box.GetSize().x(), 30.f);
+    EXPECT_GT(box.GetSize().y(), 13.f);
+
+    float const x = box.GetPosition().x() + 2.f, y = box.GetPosition().y() + box.GetSize().y() - 3.f;
+    Rgb rgb = At(DrawFrame(), x, y);
+    EXPECT_NEAR(rgb.r, 0x88 * 0.8f, 2);
+    EXPECT_NEAR(rgb.g, 0x88 * 0.8f, 2);
+    EXPECT_NEAR(rgb.b, 0x88 * 0.8f, 2);
+    // The text is white somewhere in the box.
+    std::vector<unsigned char> const frame = DrawFrame();
+    int brightest = 0;
+    for (float px = box.GetPosition().x(); px < box.GetPosition().x() + box.GetSize().x(); ++px)
+        for (float py = box.GetPosition().y(); py < box.GetPosition().y() + box.GetSize().y(); ++py)
+            brightest = std::max(brightest, At(frame, px, py).g);
+    EXPECT_GT(brightest, 180);
+
+    FPanel->SetSustain(true);
+    rgb = At(DrawFrame(), x, y);
+    EXPECT_NEAR(rgb.r, 0, 2);
+    EXPECT_NEAR(rgb.g, 0xAA * 0.8f, 2);
+    EXPECT_NEAR(rgb.b, 0x55 * 0.8f, 2);
+    FPanel->SetSustain(false);
+    EXPECT_NEAR(At(DrawFrame(), x, y).g, 0x88 * 0.8f, 2);
 }
 
 TEST_F(ControllerTest, TheGlowFadesInAndThePanelLeavesInOneSecond)

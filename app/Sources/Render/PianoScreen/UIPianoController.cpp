@@ -5,7 +5,9 @@
 #include "app/Sources/Render/PianoScreen/PianoKeyCircleEffects.h"
 #include "app/Sources/Render/PianoScreen/UIPianoComponent.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
+#include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIRectangle.h"
+#include "graphics/Sources/UserInterface/UITextComponent.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
@@ -51,6 +53,31 @@ namespace UI
             frame.FVerticalFitToContent = true;
             return frame;
         }
+
+        // Centred at the top of the box.
+        UIFrameProperties SustainTextFrame()
+        {
+            UIFrameProperties frame;
+            frame.FRelativePosition = float2(0.5f, 0.f);
+            frame.FRelativeOrigin = float2(0.5f, 0.f);
+            return frame;
+        }
+
+        // "Sustain" in white Arial of 13 pixels, centred, 5 pixels of margin.
+        UITextComponent* MakeSustainText()
+        {
+            if (!ASSERT_FATAL(FontManager::HasInstance()))
+                return nullptr;
+            TextProperties text;
+            text.FText = L"Sustain";
+            text.FFont = FontProperties(FontManager::GetInstance()->GetFont("Arial", 0), 13, FontSize::Pixels);
+            text.FColor = ColorRGBAu(0xFFFFFFFFu);
+            text.FKerning = true;
+            ParagraphProperties paragraph;
+            paragraph.FParagraphStyle = ParagraphStyle::Center;
+            paragraph.FPixelMargin = MyVector<uint32_t, 4>(5u, 5u, 5u, 5u);
+            return TRACKED_NEW UITextComponent(SustainTextFrame(), text, paragraph);
+        }
     } // namespace
 
     UIPianoController::UIPianoController(UIManager* parUIManager, UIFrameProperties const& parProperties)
@@ -71,6 +98,9 @@ namespace UI
 
         FSustainRectangle = TRACKED_NEW UIRectangle(SustainFrame(), ColorRGBAf(SustainUp));
         FSustainRectangle->SetBorder(1, ColorRGBAf(0x00000088u));
+        FSustainText = MakeSustainText();
+        if (FSustainText != nullptr)
+            FSustainRectangle->AddComponent_AssertNotContained(FSustainText.Get());
 
         FPianoComponent->AddComponent_AssertNotContained(FMusicBackground.Get());
         FPianoComponent->AddComponent_AssertNotContained(FSustainRectangle.Get());
@@ -79,6 +109,7 @@ namespace UI
 
     UIPianoController::~UIPianoController()
     {
+        FSustainText = nullptr;
         FSustainRectangle = nullptr;
         FMusicBackground = nullptr;
         FPianoComponent = nullptr;

@@ -28,6 +28,7 @@ namespace UI
     class UIManager;
     class UIPianoComponent;
     class UIRectangle;
+    class UITextComponent;
 
     class UIPianoController : public UIController, public UIContainer, public IAnimated, public IPianoPanel
     {
@@ -69,6 +70,7 @@ namespace UI
         scopedptr<PianoKeyCircleEffects> FPianoEffects;
         scopedptr<MusicBackgroundComponent> FMusicBackground;
         scopedptr<UIRectangle> FSustainRectangle;
+        scopedptr<UITextComponent> FSustainText;
         SustainPedal FPedal;
         Animation FAnimation;
     };
