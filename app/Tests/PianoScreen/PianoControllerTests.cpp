@@ -69,6 +69,11 @@ protected:
 
 TEST_F(ControllerTest, TheTreeHasTheKeyboardWithItsGlowAndBoxAndHiddenCircles)
 {
+    Frame();
+    FPanel->PlayNote(40, 1.f, MelodyLabel);
+    std::vector<Report> const reports = ReportsOf([&] { Frame(); });
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
     UI::UIPianoComponent* const keyboard = FPanel->GetPianoComponent();
     ASSERT_EQ(FPanel->GetComponents().size(), 1u);
     EXPECT_EQ(FPanel->GetComponents()[0].Get(), keyboard);
