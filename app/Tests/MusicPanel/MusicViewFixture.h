@@ -9,12 +9,32 @@
 #include "graphics/Sources/Inputs/InputManager.h"
 #include "graphics/Tests/Drawing/DrawingFixture.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
+#include "utility/Sources/Timer.h"
+
+#include <sys/time.h>
 
 #include <vector>
 
 namespace MusicPanelTests
 {
 using namespace Global;
+
+// Microseconds of the tests' clock, which every Timer reads while a fixture
+// runs; advanced by hand.
+inline unsigned long long gNow = 1'000'000'000ull;
+
+inline timeval FakeNow()
+{
+    timeval now;
+    now.tv_sec = static_cast<time_t>(gNow / 1000000ull);
+    now.tv_usec = static_cast<suseconds_t>(gNow % 1000000ull);
+    return now;
+}
+
+inline void Advance(double parSeconds)
+{
+    gNow += static_cast<unsigned long long>(parSeconds * 1e6 + 0.5);
+}
 
 class MusicViewTest : public DrawingTests::DrawingTest
 {
@@ -29,10 +49,12 @@ protected:
         InputManager::GetInstance()->SetLayerNb(2);
         FOldRatio = UI::gPixelRatio;
         UI::gPixelRatio = 1.0f;
+        Timer::SetClock(&FakeNow);
     }
 
     void TearDown() override
     {
+        Timer::SetClock(nullptr);
         UI::gPixelRatio = FOldRatio;
         Singleton<InputManager>::DeleteInstance();
         Singleton<PrioritySynchronisationManagerToRender>::DeleteInstance();
