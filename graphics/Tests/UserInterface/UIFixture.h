@@ -3,7 +3,8 @@
 // vertex-array, shader-program and font managers with the source tree's
 // common folder, a window manager without a window (its cursor position is
 // the cursor box's corner, which the tests move), a UI manager over a
-// 160 x 90 space, and a clock that the tests advance by hand.
+// 160 x 96 space (100 x 60 pixels at the ratio 0.625), and a clock that the
+// tests advance by hand.
 #pragma once
 
 #include "graphics/Sources/Inputs/InputManager.h"
@@ -65,7 +66,7 @@ class UITest : public DrawingTests::DrawingTest
 {
 protected:
     static constexpr float Width = 160.f;
-    static constexpr float Height = 90.f;
+    static constexpr float Height = 96.f;
 
     void SetUp() override
     {
@@ -141,13 +142,21 @@ protected:
         parComponent.UpdatePlacementIFN();
     }
 
+public:
+    struct Picture;
+
+protected:
+    // Draws the components (or the UI manager's layers when none is given)
+    // into a target of the UI space's size in pixels, blended as the window
+    // blends, and reads it back.
+    Picture DrawPicture(std::vector<UIComponent*> const& parComponents = {});
+
     scopedptr<WindowManager> FWindow;
     scopedptr<UIManager> FUIManager;
 };
 
-// A picture drawn at a pixel ratio, read back top-down from a target of the
-// UI space's size in pixels.
-struct Picture
+// A picture read back top-down.
+struct UITest::Picture
 {
     int width = 0;
     int height = 0;
@@ -159,7 +168,28 @@ struct Picture
 
 // Writes a picture as a binary PPM (RGB) under the build folder, for a look
 // at the last run.
-inline void SaveArtefact(Picture const& parPicture, std::string const& parName)
+inline UITest::Picture UITest::DrawPicture(std::vector<UIComponent*> const& parComponents)
+{
+    Picture picture;
+    picture.width = static_cast<int>(Width * gPixelRatio + 0.5f);
+    picture.height = static_cast<int>(Height * gPixelRatio + 0.5f);
+    DrawingTests::Target target(picture.width, picture.height);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (parComponents.empty())
+    {
+        FUIManager->DrawBackground();
+        FUIManager->DrawForeground();
+    }
+    for (UIComponent* component : parComponents)
+        Draw(*component);
+    glFinish();
+    picture.pixels = target.ReadTopDown();
+    glDisable(GL_BLEND);
+    return picture;
+}
+
+inline void SaveArtefact(UITest::Picture const& parPicture, std::string const& parName)
 {
     std::filesystem::path const folder = std::filesystem::path(CLAVINA_BINARY_DIR) / "test-artifacts";
     std::error_code error;
