@@ -58,7 +58,7 @@ namespace
         void TearDown() override
         {
             // The piano screen takes the bar out of its list before the panel goes.
-            FBarFather->RemoveComponent_AssertContained(FPanel->GetMusicBar());
+            FPanel->GetMusicBar()->RemoveFromFather();
             FBarFather = nullptr;
             FPanel = nullptr;
             if (FManager != nullptr)
