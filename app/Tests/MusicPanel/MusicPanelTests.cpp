@@ -325,6 +325,28 @@ TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
                   row->GetButton(i - 1)->GetBBox().GetPosition().x() + row->GetButton(i - 1)->GetBBox().GetSize().x());
 }
 
+// Resting on a transport button shows its hint.
+TEST_F(MusicPanelTest, TransportHints)
+{
+    Frame();
+    UI::UIHintManager* const hints = static_cast<UI::UIHintManager*>(FManager->GetHintManager());
+    wchar_t const* const texts[UI::UIMusicPlayer::ButtonNb] = {
+        L"Play/Pause (SPACE)",  L"Stop (S)",      L"Replay (R)",      L"Regen (G)",
+        L"Go Back (BACKSPACE)", L"Slow Down (-)", L"Reset Speed (0)", L"Speed Up (+)"};
+    for (unsigned int i = 0; i < UI::UIMusicPlayer::ButtonNb; ++i)
+    {
+        BoundingBox const box = FPanel->GetMusicPlayer()->GetButton(i)->GetBBox();
+        MoveTo(float2(box.GetPosition().x() + 10.0f, box.GetPosition().y() + 10.0f));
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Advance(0.15); // the last hint fades out, then this one rests long enough
+            Frame();
+        }
+        ASSERT_NE(hints->GetRequestedHint(), nullptr) << i;
+        EXPECT_EQ(hints->GetRequestedHint()->GetProperties().text, texts[i]);
+    }
+}
+
 // While a piece plays and the bar fades in, the view is not rebuilt.
 TEST_F(MusicPanelTest, NoRebuildWhilePlaying)
 {
