@@ -335,13 +335,17 @@ TEST_F(MusicPanelTest, TransportHints)
         L"Go Back (BACKSPACE)", L"Slow Down (-)", L"Reset Speed (0)", L"Speed Up (+)"};
     for (unsigned int i = 0; i < UI::UIMusicPlayer::ButtonNb; ++i)
     {
-        BoundingBox const box = FPanel->GetMusicPlayer()->GetButton(i)->GetBBox();
-        MoveTo(float2(box.GetPosition().x() + 10.0f, box.GetPosition().y() + 10.0f));
-        for (int frame = 0; frame < 3; ++frame)
+        // Away from every button until the last hint is gone, then a rest on this one.
+        MoveTo(float2(2000.0f, 1400.0f));
+        for (int frame = 0; frame < 2; ++frame)
         {
-            Advance(0.15); // the last hint fades out, then this one rests long enough
+            Advance(0.2);
             Frame();
         }
+        BoundingBox const box = FPanel->GetMusicPlayer()->GetButton(i)->GetBBox();
+        MoveTo(float2(box.GetPosition().x() + 10.0f, box.GetPosition().y() + 10.0f));
+        Advance(0.3);
+        Frame();
         ASSERT_NE(hints->GetRequestedHint(), nullptr) << i;
         EXPECT_EQ(hints->GetRequestedHint()->GetProperties().text, texts[i]);
     }
