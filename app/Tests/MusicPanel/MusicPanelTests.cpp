@@ -38,9 +38,8 @@ namespace
             FWindow->SetBBoxForCursorPos(Box(0, 0, 2560, 1440));
             FManager = TRACKED_NEW UI::UIManager();
             FManager->Init(2, 5, Box(0, 0, 2560, 1440));
-            UI::UIHintManager* const hints = TRACKED_NEW UI::UIHintManager(FManager.Get(), 1);
-            FManager->SetHintManager(hints);
-            hints->InitComponent(UI::HintStyle::Default, 6);
+            FManager->InitHintManager(1);
+            FManager->GetHintManager()->InitComponent(UI::HintStyle::Default, 6);
 
             UI::UIFrameProperties frame;
             frame.FAbsolutePosition = float2(0.0f, 300.0f);
@@ -63,7 +62,7 @@ namespace
             FPanel = nullptr;
             if (FManager != nullptr)
             {
-                static_cast<UI::UIHintManager*>(FManager->GetHintManager())->ClearComponent(UI::HintStyle::Default);
+                FManager->GetHintManager()->ClearComponent(UI::HintStyle::Default);
                 FManager->DeleteHintManager();
             }
             FManager = nullptr;
@@ -329,7 +328,7 @@ TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
 TEST_F(MusicPanelTest, TransportHints)
 {
     Frame();
-    UI::UIHintManager* const hints = static_cast<UI::UIHintManager*>(FManager->GetHintManager());
+    UI::UIHintManager* const hints = FManager->GetHintManager();
     wchar_t const* const texts[UI::UIMusicPlayer::ButtonNb] = {
         L"Play/Pause (SPACE)",  L"Stop (S)",      L"Replay (R)",      L"Regen (G)",
         L"Go Back (BACKSPACE)", L"Slow Down (-)", L"Reset Speed (0)", L"Speed Up (+)"};
