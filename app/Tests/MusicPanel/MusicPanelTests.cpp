@@ -278,6 +278,27 @@ TEST_F(MusicPanelTest, ExitAnimation)
     EXPECT_FALSE(FPanel->GetMusicInfosController()->IsBoxOpen());
 }
 
+// Notices still queued for a visit that is being left change nothing.
+TEST_F(MusicPanelTest, NoticesDroppedOnceLeft)
+{
+    Frame();
+    FPanel->SetMusic(Piece(100.0f));
+    FPanel->SetTimer(10.0f);
+    FPanel->DropNotices();
+    FPanel->SetMusic(Piece(20.0f));
+    FPanel->SetTimer(50.0f);
+    FPanel->SetSpeed(2.0f);
+    FPanel->PauseMusic();
+    FPanel->StopMusic();
+    FPanel->SetMusicInfos(L"late");
+    EXPECT_EQ(FPanel->GetTimerText()->GetText(), L"00:10 / 01:40");
+    EXPECT_EQ(FPanel->GetMusicComponent()->GetTimer(), 10.0f);
+    EXPECT_EQ(FPanel->GetSpeedText()->GetText(), L"");
+    EXPECT_EQ(FPanel->GetMusicPlayer()->GetButton(0)->GetTexture(), FPanel->GetMusicPlayer()->GetPauseTexture());
+    EXPECT_EQ(FPanel->GetMusicInfosController()->GetText()->GetText(), L"");
+    EXPECT_EQ(FPanel->GetSizeInBeats(), 6.0f);
+}
+
 // The transport row drawn over the panel: each button's box holds its icon's
 // light pixels, decoded from the generated files.
 TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
