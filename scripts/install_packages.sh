@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth xdotool libopenal1
   # asset makers and reference tools used by tests
   python3 imagemagick sox fluidsynth fluid-soundfont-gm fonts-liberation
+  fonts-dotgothic16
 )
 
 missing=()

@@ -5,13 +5,22 @@ namespace Global
 {
 namespace
 {
+    Timer::Clock gClock = nullptr;
+
     timeval Now()
     {
+        if (gClock != nullptr)
+            return gClock();
         timeval now;
         gettimeofday(&now, nullptr);
         return now;
     }
 } // namespace
+
+void Timer::SetClock(Clock parClock)
+{
+    gClock = parClock;
+}
 
 Timer::Timer()
     : FStart(Now())

@@ -15,6 +15,12 @@ namespace Global
 class Timer
 {
 public:
+    // Where every timer reads the time of day. Tests install a clock of their
+    // own to drive timers and animations without sleeping; null restores the
+    // system clock. Set it only while no other thread reads timers.
+    using Clock = timeval (*)();
+    static void SetClock(Clock parClock);
+
     Timer();
     ~Timer();
 

@@ -1,0 +1,83 @@
+// Hover and press tracking of buttons.
+#include "graphics/Sources/UserInterface/UIButton.h"
+
+#include "graphics/Sources/WindowManager.h"
+#include "utility/Sources/Assert.h"
+
+namespace Global
+{
+namespace UI
+{
+    namespace
+    {
+        constexpr int LeftButton = 0;      // GLFW_MOUSE_BUTTON_LEFT
+        constexpr signed char Release = 0; // GLFW_RELEASE
+        constexpr signed char Press = 1;   // GLFW_PRESS
+    }                                      // namespace
+
+    UIButton::UIButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer)
+        : UIContainer(properties)
+        , AMouseButtonListener(layer)
+        , ACursorMoveListener(layer)
+        , FIsHovered(false)
+        , FIsPressed(false)
+        , FWindow(window)
+    {
+        ASSERT_FATAL(FWindow != nullptr);
+    }
+
+    UIButton::~UIButton()
+    {
+        FWindow = nullptr;
+    }
+
+    void UIButton::VirtualUpdateContent()
+    {
+        if (FWindow != nullptr)
+        {
+            float2 const position = FWindow->GetCursorPosition();
+            VirtualOnCursorMoveEvent(position, position);
+        }
+        UIComponent::VirtualUpdateContent();
+    }
+
+    void UIButton::VirtualOnMouseButtonEvent(float2 const& position, int button, signed char action)
+    {
+        if (button != LeftButton)
+            return;
+        bool const inside = GetBBox().IsPositionInBox(position);
+        if (!FIsHovered && inside)
+        {
+            VirtualOnMouseEnter();
+            FIsHovered = true;
+        }
+        else if (FIsHovered && !inside)
+        {
+            VirtualOnMouseLeave();
+            FIsHovered = false;
+        }
+
+        if (action == Press && FIsHovered)
+        {
+            ASSERT_WARNING(FIsPressed == false);
+            FIsPressed = true;
+            VirtualOnMousePress();
+        }
+        else if (action == Release && FIsPressed)
+        {
+            VirtualOnMouseRelease();
+            FIsPressed = false;
+        }
+    }
+
+    void UIButton::VirtualOnCursorMoveEvent(float2 const& /*previous*/, float2 const& current)
+    {
+        bool const inside = GetBBox().IsPositionInBox(current);
+        if (inside && !FIsHovered)
+            VirtualOnMouseEnter();
+        else if (!inside && FIsHovered)
+            VirtualOnMouseLeave();
+        FIsHovered = inside;
+    }
+} // namespace UI
+} // namespace Global
