@@ -202,3 +202,52 @@ namespace
     }
 } // namespace
 } // namespace UITests
+
+#include "app/Sources/Screen/MainMenuScreen.h"
+#include "app/Sources/Utility/Renderer.h"
+#include "app/Sources/Utility/Updater.h"
+#include "graphics/Sources/Screen/ScreenLoader.h"
+
+namespace UITests
+{
+namespace
+{
+    class NoQuit : public IListener
+    {
+    public:
+        void Call() override {}
+    };
+
+    // Two button calls before the menu is left (two releases in one frame)
+    // ask for one piano screen; the choice of the first stays.
+    TEST_F(MenuWidgetTest, OneVisitRequestsOnePianoScreen)
+    {
+        SynchronisationManagerToUpdate::CreateInstance();
+        PrioritySynchronisationManagerToUpdate::CreateInstance();
+        {
+            scopedptr<Updater> updater = TRACKED_NEW Updater();
+            scopedptr<Renderer> renderer = TRACKED_NEW Renderer();
+            scopedptr<ScreenLoader> loader = TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW NoQuit());
+            safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
+            menu->OnCall(MenuButton::PatternRepeat);
+            menu->OnCall(MenuButton::PianoOnly);
+            EXPECT_EQ(loader->GetHistory(), (std::vector<unsigned int>{2, 0}));
+            EXPECT_TRUE(loader->GetScreensToLoad().empty());
+            EXPECT_EQ(menu->GetScreenType(), PianoScreenType::MusicGenerator);
+            EXPECT_EQ(menu->GetAlgoType(), 1);
+            std::vector<Report> const reports = CaptureReports([&] { menu->OnCall(7); });
+            EXPECT_TRUE(reports.empty()) << "ignored once a screen is requested";
+            menu = nullptr;
+            // The load items never run here: the queues go first, then the
+            // loader, whose checks of its unfinished load are expected.
+            CaptureReports([&] {
+                Singleton<PrioritySynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<SynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<PrioritySynchronisationManagerToRender>::DeleteInstance();
+                PrioritySynchronisationManagerToRender::CreateInstance();
+                loader = nullptr;
+            });
+        }
+    }
+} // namespace
+} // namespace UITests
