@@ -323,10 +323,30 @@ def run_without_terminal(env, screen):
     window = find_window(env, process)
     check(window is not None, "window appears with standard input on /dev/null")
     if window is not None:
-        _, window, _ = wait_first_frame(env, screen, process)
-        time.sleep(0.5)
-        if window is not None:
-            subprocess.run([CLOSE_HELPER, window], env=env)
+        _, window, placed = wait_first_frame(env, screen, process)
+    if window is not None:
+        # "Random" once its entry has ended: the title glides to the top
+        # (the piano screen's place); Escape brings the menu back.
+        x, y, w, h = placed
+        time.sleep(1.0)
+        xdotool(env, "mousemove", "--window", window, str(int(1280 * RATIO)), str(int(720 * RATIO)))
+        xdotool(env, "click", "1")
+        xdotool(env, "mousemove", "0", "0")
+        time.sleep(2.0)
+        piano = screen.grab(x, y, w, h)
+        save_png(piano, os.path.join(SHOTS, "piano_placeholder.png"))
+        top = [row[3 * int(780 * RATIO): 3 * int(1780 * RATIO)] for row in piano[int(100 * RATIO): int(250 * RATIO)]]
+        check(count(top, white) > 300, "\"Random\": the title moves to the piano screen's place")
+        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in piano[int(680 * RATIO): int(930 * RATIO)]]
+        check(count(buttons, white) < 20, "\"Random\": the buttons have left")
+        xdotool(env, "windowfocus", window)
+        xdotool(env, "key", "Escape")
+        time.sleep(2.0)
+        back = screen.grab(x, y, w, h)
+        save_png(back, os.path.join(SHOTS, "menu_again.png"))
+        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in back[int(680 * RATIO): int(930 * RATIO)]]
+        check(count(buttons, white) > 150, "Escape: back on the menu, its buttons in place")
+        subprocess.run([CLOSE_HELPER, window], env=env)
     finish(process, out, err, "window-close request")
 
 
