@@ -83,15 +83,19 @@ bool ARenderer::Render()
     bool const pausedAtStart = FIsPaused;
     if (!pausedAtStart && FSynchronisationManager != nullptr)
     {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FSynchronisationManager->ExecuteAll();
+        // Held off by another thread: the items wait for the next frame.
+        std::unique_lock<std::mutex> lock(FMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            FSynchronisationManager->ExecuteAll();
     }
     if (FPrioritySynchronisationManager != nullptr)
         FPrioritySynchronisationManager->ExecuteAll();
     if (pausedAtStart || FIsPaused)
         return false;
 
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::mutex> lock(FMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     if (FOpenglManager == nullptr || FOpenglManager->WindowShouldClose() || FUIManager == nullptr)
         return true;
     FUIManager->UpdateControllers();

@@ -11,6 +11,11 @@
 // Pause() takes it, so it must not be called from anything that runs under
 // it (an ordinary render item, a controller, drawing, an input callback):
 // the screen loader pauses through a priority item.
+//
+// Another thread holds the loop off with HoldOff(): while it holds FMutex the
+// loop skips its normal queue and its drawing but keeps draining its priority
+// queue, so the holder may wait for a priority render item without a
+// deadlock.
 #pragma once
 
 #include "graphics/Sources/OpenglManager.h"
@@ -51,6 +56,9 @@ public:
     bool IsPaused() const { return FIsPaused; }
     // Any thread.
     void Quit() { FQuit = true; }
+    // Another thread (never the render thread): no frame is drawn and no
+    // normal render item runs while the returned lock is held.
+    std::unique_lock<std::mutex> HoldOff() { return std::unique_lock<std::mutex>(FMutex); }
 
     UI::UIManager* GetUIManager();
     OpenglManager* GetOpenglManager() const { return FOpenglManager.Get(); }

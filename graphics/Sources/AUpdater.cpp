@@ -93,8 +93,10 @@ bool AUpdater::Update()
     bool const pausedAtStart = FIsPaused;
     if (!pausedAtStart && FSynchronisationManager != nullptr)
     {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FSynchronisationManager->ExecuteAll();
+        // Held off by another thread: the items wait for the next step.
+        std::unique_lock<std::recursive_mutex> lock(FMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            FSynchronisationManager->ExecuteAll();
     }
     if (FPrioritySynchronisationManager != nullptr)
         FPrioritySynchronisationManager->ExecuteAll();
@@ -111,7 +113,9 @@ bool AUpdater::Update()
 
 bool AUpdater::UpdateAll()
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::unique_lock<std::recursive_mutex> lock(FMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     for (safeptr<AUpdatable>& updatable : FUpdateList)
     {
         if (updatable->Update())
@@ -133,7 +137,7 @@ void AUpdater::Stop()
 
 void AUpdater::Pause()
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     ASSERT_WARNING(!FIsPaused);
     FIsPaused = true;
     // Its items stay queued and run at the first step after Unpause.
@@ -159,7 +163,7 @@ void AUpdater::Quit()
 
 void AUpdater::AddUpdatable(AUpdatable* parUpdatable)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     for (safeptr<AUpdatable> const& updatable : FUpdateList)
     {
         if (updatable == parUpdatable)
@@ -170,7 +174,7 @@ void AUpdater::AddUpdatable(AUpdatable* parUpdatable)
 
 void AUpdater::RemoveUpdatable(AUpdatable* parUpdatable)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     auto const it = std::find(FUpdateList.begin(), FUpdateList.end(), parUpdatable);
     if (ASSERT_ERROR(it != FUpdateList.end()))
         FUpdateList.erase(it);

@@ -46,6 +46,11 @@ public:
     bool IsPaused() const;
     // Any thread.
     void Quit();
+    // Another thread (never the update thread): no updatable is stepped and
+    // no normal update item runs while the returned lock is held; the
+    // priority queue still drains, so the holder may wait for a priority
+    // update item. The holder may register and unregister updatables.
+    std::unique_lock<std::recursive_mutex> HoldOff() { return std::unique_lock<std::recursive_mutex>(FMutex); }
 
     // Called by AUpdatable's constructor and destructor only. They take the
     // loop mutex: updatables are made and destroyed while the loop does not
@@ -84,8 +89,10 @@ private:
     // Written by any thread, read by the loop without the mutex.
     std::atomic<bool> FQuit;
     // Held while the normal update queue drains, while the updatables are
-    // stepped, and by Pause, AddUpdatable and RemoveUpdatable.
-    std::mutex FMutex;
+    // stepped, and by Pause, AddUpdatable, RemoveUpdatable and HoldOff. The
+    // loop only tries it: held by another thread, the step skips those parts.
+    // Recursive, so that a holder may add and remove updatables.
+    std::recursive_mutex FMutex;
 };
 
 // An object stepped once per unpaused step of its updater, which must

@@ -1,0 +1,446 @@
+// The screen loader, step by step: each case drives the two loop threads by
+// hand (one frame or step at a time) so that the thread that ends each step
+// is known, and checks the hooks in order with their threads, the history,
+// the active screen, the state, the quit listener's calls and the reports.
+#include "LoaderWorld.h"
+#include "ScreenReports.h"
+
+#include "graphics/Sources/Inputs/InputManager.h"
+
+#include <gtest/gtest.h>
+
+namespace ScreenTests
+{
+namespace
+{
+    using Hooks = std::vector<std::string>;
+    using Ids = std::vector<unsigned int>;
+    char const* const kLoader = "Screen/ScreenLoader.cpp";
+
+    // Menu (1) to piano (0), the render thread ending each step.
+    Hooks const kMenuToPiano = {"1:OnUnload:U", "1:Export>0:U", "1:Unload:U", "1:Export>0:R",
+                                "1:Unload:R",   "0:Load:U",     "0:Load:R",   "0:OnLoad:R"};
+    Hooks const kPianoToMenu = {"0:OnUnload:U", "0:Export>1:U", "0:Unload:U", "0:Export>1:R",
+                                "0:Unload:R",   "1:Load:U",     "1:Load:R",   "1:OnLoad:R"};
+
+    Hooks Join(Hooks parFirst, Hooks const& parSecond)
+    {
+        parFirst.insert(parFirst.end(), parSecond.begin(), parSecond.end());
+        return parFirst;
+    }
+
+    enum class Start
+    {
+        Nothing,
+        Menu,
+        Piano
+    };
+
+    struct Sequence
+    {
+        char const* name;
+        Start start;
+        std::function<void(LoaderWorld&)> action;
+        Hooks hooks;
+        Ids history;
+        unsigned int active;
+        int quitCalls;
+        std::vector<Expected> reports = {};
+    };
+
+    void Reach(LoaderWorld& parWorld, Start parStart)
+    {
+        if (parStart == Start::Nothing)
+            return;
+        parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(1); });
+        ASSERT_TRUE(parWorld.Settle());
+        if (parStart == Start::Piano)
+        {
+            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(0); });
+            ASSERT_TRUE(parWorld.Settle());
+        }
+        parWorld.FLog.Take();
+    }
+
+    // Ends the run on no screen, as the program does, so that nothing is
+    // left loaded when the world is taken down.
+    void Finish(LoaderWorld& parWorld)
+    {
+        if (parWorld.FLoader->GetActiveScreen() == 2)
+            return;
+        parWorld.FRender->Do([&] { parWorld.FLoader->RequestGoBackToScreen(2); });
+        ASSERT_TRUE(parWorld.Settle());
+    }
+
+    // Steps the two loops, update first, until the loader reaches parState.
+    void StepUntil(LoaderWorld& parWorld, ScreenLoaderState::Type parState)
+    {
+        for (int i = 0; i < 20 && parWorld.FLoader->GetState() != parState; ++i)
+        {
+            parWorld.FUpdate->Step();
+            if (parWorld.FLoader->GetState() == parState)
+                return;
+            parWorld.FRender->Step();
+        }
+        ASSERT_EQ(parWorld.FLoader->GetState(), parState);
+    }
+
+    // From the menu, the piano screen is requested, and during parStep a
+    // request to go back to the menu comes from the update thread.
+    std::function<void(LoaderWorld&)> BackDuring(ScreenLoaderState::Type parStep)
+    {
+        return [parStep](LoaderWorld& parWorld) {
+            TestAnimated* const endless = TRACKED_NEW TestAnimated();
+            refptr<TestAnimated> hold = endless;
+            if (parStep == ScreenLoaderState::AnimationsPlaying)
+                parWorld.FMenu->FRenderExitAnimations = {endless};
+            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(0); });
+            StepUntil(parWorld, parStep);
+            parWorld.FUpdate->Do([&] { parWorld.FLoader->RequestGoBack(1); });
+            EXPECT_EQ(parWorld.FLoader->GetCurrentScreen(), 1u);
+            ASSERT_TRUE(parWorld.Settle());
+            parWorld.FMenu->FRenderExitAnimations.clear();
+        };
+    }
+
+    TEST(ScreenLoaderTest, RequestSequences)
+    {
+        Hooks const menuOut = {"1:OnUnload:U", "1:Unload:U", "1:Unload:R"};
+        Hooks const pianoOut = {"0:OnUnload:U", "0:Unload:U", "0:Unload:R"};
+        std::vector<Sequence> const sequences = {
+            {"first request, no screen yet",
+             Start::Nothing,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(1); });
+                 // Nothing to pause or unload: the load starts on the requesting thread.
+                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::ScreenLoading);
+                 ASSERT_TRUE(w.Settle());
+             },
+             {"1:Load:U", "1:Load:R", "1:OnLoad:R"},
+             {2, 1},
+             1,
+             0},
+            {"menu to piano",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
+                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::PauseBeforeUnload);
+                 ASSERT_TRUE(w.Settle());
+             },
+             kMenuToPiano,
+             {2, 1, 0},
+             0,
+             0},
+            {"menu to piano, the update thread ending each step",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
+                 ASSERT_TRUE(w.Settle(true));
+             },
+             {"1:OnUnload:R", "1:Export>0:R", "1:Unload:R", "1:Export>0:U", "1:Unload:U", "0:Load:R", "0:Load:U",
+              "0:OnLoad:U"},
+             {2, 1, 0},
+             0,
+             0},
+            {"piano to menu with exit animations",
+             Start::Piano,
+             [](LoaderWorld& w) {
+                 refptr<TestAnimated> onRender = TRACKED_NEW TestAnimated();
+                 refptr<TestAnimated> onUpdate = TRACKED_NEW TestAnimated();
+                 w.FPiano->FRenderExitAnimations = {onRender};
+                 w.FPiano->FUpdateExitAnimations = {onUpdate};
+                 w.FRender->Do([&] { w.FLoader->RequestGoBack(1); });
+                 for (int i = 0; i < 6; ++i)
+                 {
+                     w.FUpdate->Step();
+                     w.FRender->Step();
+                 }
+                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
+                 EXPECT_FALSE(w.FUpdater->IsPaused());
+                 EXPECT_FALSE(w.FRenderer->IsPaused());
+                 onUpdate->FStopped = true;
+                 w.FUpdate->Step();
+                 w.FRender->Step();
+                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
+                 onRender->FStopped = true;
+                 w.FPiano->FRenderExitAnimations.clear();
+                 w.FPiano->FUpdateExitAnimations.clear();
+                 ASSERT_TRUE(w.Settle());
+                 w.FLog.Add("animations stopped");
+             },
+             {"0:OnUnload:U", "0:Export>1:U", "0:Unload:U", "0:Export>1:R", "0:Unload:R", "1:Load:U", "1:Load:R",
+              "1:OnLoad:R", "animations stopped"},
+             {2, 1},
+             1,
+             0},
+            {"quit from the menu (terminal, update thread)",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
+                 ASSERT_TRUE(w.Settle());
+             },
+             menuOut,
+             {2},
+             2,
+             1},
+            {"quit from the piano (window close, render thread)",
+             Start::Piano,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
+                 ASSERT_TRUE(w.Settle());
+             },
+             pianoOut,
+             {2},
+             2,
+             1},
+            {"quit during the move to the piano: loaded, then unloaded",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
+                 w.FUpdate->Step();
+                 w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
+                 ASSERT_TRUE(w.Settle());
+             },
+             Join(kMenuToPiano, pianoOut),
+             {2},
+             2,
+             1},
+            {"back during the pause step",
+             Start::Menu,
+             BackDuring(ScreenLoaderState::PauseBeforeUnload),
+             Join(kMenuToPiano, kPianoToMenu),
+             {2, 1},
+             1,
+             0},
+            {"back during the unload step",
+             Start::Menu,
+             BackDuring(ScreenLoaderState::ScreenUnloading),
+             Join(kMenuToPiano, kPianoToMenu),
+             {2, 1},
+             1,
+             0},
+            {"back during the exit animations: cut short",
+             Start::Menu,
+             BackDuring(ScreenLoaderState::AnimationsPlaying),
+             Join(kMenuToPiano, kPianoToMenu),
+             {2, 1},
+             1,
+             0},
+            {"back during the load step",
+             Start::Menu,
+             BackDuring(ScreenLoaderState::ScreenLoading),
+             Join(kMenuToPiano, kPianoToMenu),
+             {2, 1},
+             1,
+             0},
+            {"two requests for no screen (Escape, then a window close)",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] {
+                     w.FLoader->RequestGoBackToScreen(2);
+                     w.FLoader->RequestGoBackToScreen(2);
+                 });
+                 ASSERT_TRUE(w.Settle());
+             },
+             menuOut,
+             {2},
+             2,
+             1,
+             {{"Error", kLoader, "FScreensToLoad.empty() || FScreensToLoad.back() != parTargetScreenID"},
+              {"Error", kLoader, "FScreensToLoad.empty()"}}},
+            {"quit, then back in the same frame",
+             Start::Piano,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] {
+                     w.FLoader->RequestGoBackToScreen(2);
+                     w.FLoader->RequestGoBack(1);
+                 });
+                 ASSERT_TRUE(w.Settle());
+             },
+             pianoOut,
+             {2},
+             2,
+             1,
+             {{"Error", kLoader, "FScreenStack.size() > parScreenNb + 1"}}},
+            {"no screen requested once no screen is reached",
+             Start::Menu,
+             [](LoaderWorld& w) {
+                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
+                 ASSERT_TRUE(w.Settle());
+                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
+             },
+             menuOut,
+             {2},
+             2,
+             2,
+             {{"Error", kLoader, "FActiveScreen != parTargetScreenID"},
+              {"Error", kLoader, "FActiveScreen != FScreensToLoad.front()"}}},
+        };
+        for (Sequence const& sequence : sequences)
+        {
+            SCOPED_TRACE(sequence.name);
+            LoaderWorld world;
+            Reach(world, sequence.start);
+            std::vector<TestSupport::Report> const reports = TestSupport::ReportsOf([&] { sequence.action(world); });
+            EXPECT_EQ(world.FLog.Take(), sequence.hooks);
+            EXPECT_EQ(world.FLoader->GetHistory(), sequence.history);
+            EXPECT_EQ(world.FLoader->GetActiveScreen(), sequence.active);
+            EXPECT_EQ(world.FLoader->GetState(), ScreenLoaderState::ScreenLoaded);
+            EXPECT_EQ(world.FQuit->FCalls, sequence.quitCalls);
+            ExpectReports(reports, sequence.reports);
+            Finish(world);
+        }
+    }
+
+    TEST(ScreenLoaderTest, CurrentScreenIsTheLastRequest)
+    {
+        LoaderWorld world;
+        Reach(world, Start::Menu);
+        world.FRender->Do([&] {
+            world.FLoader->RequestLoadScreen(0);
+            world.FLoader->RequestGoBackToScreen(2);
+        });
+        EXPECT_EQ(world.FLoader->GetScreensToLoad(), (Ids{0, 2}));
+        EXPECT_EQ(world.FLoader->GetCurrentScreen(), 2u);
+        EXPECT_EQ(world.FLoader->GetActiveScreen(), 1u);
+        ASSERT_TRUE(world.Settle());
+        EXPECT_EQ(world.FLoader->GetCurrentScreen(), 2u);
+        EXPECT_EQ(world.FQuit->FCalls, 1);
+    }
+
+    TEST(ScreenLoaderTest, BadRequestsAreRefused)
+    {
+        LoaderWorld world;
+        Reach(world, Start::Menu);
+        ExpectReports(TestSupport::ReportsOf([&] {
+                          world.FRender->Do([&] {
+                              world.FLoader->RequestLoadScreen(7);
+                              world.FLoader->RequestGoBack(5);
+                          });
+                      }),
+                      {{"Error", kLoader, "parTargetScreenID <= FNbScreen", "screen id: 7"},
+                       {"Error", kLoader, "FScreenStack.size() > parScreenNb + 1"}});
+        EXPECT_EQ(world.FLoader->GetHistory(), (Ids{2, 1}));
+        EXPECT_TRUE(world.FLoader->GetScreensToLoad().empty());
+        Finish(world);
+    }
+
+    TEST(ScreenLoaderTest, DestructionDeletesScreensInIdOrder)
+    {
+        HookLog log;
+        std::vector<unsigned int> order;
+        struct NotingScreen : RecordingScreen
+        {
+            NotingScreen(ScreenLoader* parLoader, unsigned int parID, HookLog& parLog,
+                         std::vector<unsigned int>& parOrder)
+                : RecordingScreen(parLoader, parID, parLog)
+                , FOrder(parOrder)
+            {
+            }
+            ~NotingScreen() override { FOrder.push_back(GetID()); }
+            std::vector<unsigned int>& FOrder;
+        };
+        ThreadManager::CreateInstance();
+        {
+            scopedptr<TestUpdater> updater = TRACKED_NEW TestUpdater();
+            scopedptr<TestRenderer> renderer = TRACKED_NEW TestRenderer();
+            scopedptr<ScreenLoader> loader =
+                TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW CountingListener());
+            TRACKED_NEW NotingScreen(loader, 1, log, order);
+            TRACKED_NEW NotingScreen(loader, 0, log, order);
+            loader = nullptr;
+        }
+        ThreadManager::DeleteInstance();
+        EXPECT_EQ(order, (std::vector<unsigned int>{0, 1}));
+    }
+
+    // Binds a key from the update thread as the music manager does: the
+    // binding is handed to the render thread and the caller waits for it.
+    class StandInKeyListener : public AKeyInputListener
+    {
+    public:
+        StandInKeyListener()
+            : AKeyInputListener(1)
+        {
+        }
+        ~StandInKeyListener() override { UnRegisterInputsIFN(); }
+
+    protected:
+        void VirtualRegisterInputs() override { LinkInput(77, 1); }
+        void VirtualOnKeyEvent(KeyEvent&) override {}
+    };
+
+    // The on-load step holds the other loop off; a registration that waits
+    // for the render thread from there must still go through.
+    TEST(ScreenLoaderTest, OnLoadHoldsTheOtherLoopOffWithoutDeadlock)
+    {
+        LoaderWorld world;
+        Reach(world, Start::Menu);
+        scopedptr<StandInKeyListener> keys = TRACKED_NEW StandInKeyListener();
+        std::atomic<int> updateSteps{0};
+        struct Counter : AUpdatable
+        {
+            Counter(AUpdater* parUpdater, std::atomic<int>& parSteps)
+                : AUpdatable(parUpdater)
+                , FSteps(parSteps)
+            {
+            }
+            bool Update() override
+            {
+                ++FSteps;
+                return false;
+            }
+            std::atomic<int>& FSteps;
+        };
+        scopedptr<Counter> counter = TRACKED_NEW Counter(world.FUpdater, updateSteps);
+        std::atomic<int> stepsDuringHold{-1};
+        HookLog onLoadThreads;
+        world.FPiano->FOnLoad = [&] {
+            onLoadThreads.Add(ThreadTag());
+            if (ThreadTag() == "U")
+            {
+                keys->RegisterInputs();
+                return;
+            }
+            int const before = updateSteps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stepsDuringHold = updateSteps - before;
+        };
+        // Even rounds: the update loop waits for the piano's render half, so
+        // it ends the load and runs the on-load step; odd rounds the other way.
+        std::atomic<int> round{0};
+        auto const waitsFor = [&](ThreadType::Type parOther) {
+            return world.FLoader->GetState() == ScreenLoaderState::ScreenLoading &&
+                   world.FLoader->GetActiveScreen() == 0 && !world.FPiano->IsThreadLoaded(parOther);
+        };
+        world.FUpdateGate = [&] { return round % 2 == 0 && waitsFor(ThreadType::Render); };
+        world.FRenderGate = [&] { return round % 2 == 1 && waitsFor(ThreadType::Update); };
+        world.FUpdate->SetFreeRunning(true, 50);
+        world.FRender->SetFreeRunning(true, 50);
+        for (; round < 20; ++round)
+        {
+            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(0); });
+            ASSERT_TRUE(world.WaitIdle(20.0)) << "round " << round;
+            EXPECT_EQ(keys->IsRegistered(), round % 2 == 0);
+            EXPECT_EQ(InputManager::GetInstance()->HasKeyBinding(77), round % 2 == 0);
+            if (round % 2 == 1)
+            {
+                EXPECT_EQ(stepsDuringHold, 0) << "the update loop stepped during the render thread's on-load step";
+            }
+            world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
+            ASSERT_TRUE(world.WaitIdle(20.0)) << "round " << round;
+            world.FRender->Do([&] { keys->UnRegisterInputsIFN(); });
+        }
+        world.FRender->Do([&] { world.FLoader->RequestGoBackToScreen(2); });
+        ASSERT_TRUE(world.WaitIdle(20.0));
+        world.FUpdate->SetFreeRunning(false);
+        world.FRender->SetFreeRunning(false);
+        world.FUpdate->Do([&] { counter = nullptr; });
+        Hooks expected;
+        for (int i = 0; i < 20; ++i)
+            expected.push_back(i % 2 == 0 ? "U" : "R");
+        EXPECT_EQ(onLoadThreads.Take(), expected);
+        keys = nullptr;
+    }
+} // namespace
+} // namespace ScreenTests
