@@ -1,6 +1,6 @@
 # Shared build settings and the helpers every CMakeLists uses:
 #   clavina_library(name DIR)          static library from DIR/Sources/**.cpp
-#   clavina_test(name SOURCES ... LIBS ... [THREADS] [NO_MAIN] [ENV ...])
+#   clavina_test(name SOURCES ... LIBS ... [THREADS] [NO_MAIN] [REAL_TIME] [ENV ...])
 #   clavina_fuzz(name SOURCES ... LIBS ... SEEDS dir RUNS n)
 #   clavina_benchmark(name SOURCES ... LIBS ...)
 #   clavina_test_folders()             add_subdirectory for each Tests/*/ with a CMakeLists.txt
@@ -79,9 +79,12 @@ function(clavina_library_label out)
 endfunction()
 
 # One ctest test per executable. THREADS marks the tests that the TSan build
-# runs; NO_MAIN for tests that bring their own main (subprocess fixtures).
+# runs; NO_MAIN for tests that bring their own main (subprocess fixtures);
+# REAL_TIME for tests that measure what is played against the wall clock (the
+# wave recordings): ctest runs them alone, so no other test takes the cores
+# they keep time on.
 function(clavina_test name)
-  cmake_parse_arguments(T "THREADS;NO_MAIN" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;NO_MAIN;REAL_TIME" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(CLAVINA_FUZZ)
     return()
   endif()
@@ -106,6 +109,9 @@ function(clavina_test name)
     LABELS "${labels}"
     ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CLAVINA_LSAN_SUPPRESSIONS}:print_suppressions=0;TSAN_OPTIONS=suppressions=${CLAVINA_TSAN_SUPPRESSIONS}:halt_on_error=1:second_deadlock_stack=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENV}"
     TIMEOUT 600)
+  if(T_REAL_TIME)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # libFuzzer harness: built and run only in the fuzz build, for a bounded
