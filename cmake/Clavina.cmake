@@ -28,6 +28,12 @@ elseif(NOT CLAVINA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "CLAVINA_SANITIZE must be address, thread or empty")
 endif()
 
+# Sanitized code runs several times slower: tests that keep time against the
+# wall clock widen their tolerances there (the plain build keeps them tight).
+if(CLAVINA_FUZZ OR NOT CLAVINA_SANITIZE STREQUAL "")
+  add_compile_definitions(CLAVINA_SANITIZED=1)
+endif()
+
 # GoogleTest is built from Debian's sources with our flags, so that the
 # sanitizers see it too.
 if(NOT CLAVINA_FUZZ)

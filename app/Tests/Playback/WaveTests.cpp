@@ -127,6 +127,14 @@ protected:
     std::filesystem::path FRecording;
 };
 
+// Seconds between a heard onset and its time in the piece. The update steps
+// and OpenAL's mixer both keep wall-clock time, which the sanitizers slow.
+#ifdef CLAVINA_SANITIZED
+constexpr double kOnsetTolerance = 0.030;
+#else
+constexpr double kOnsetTolerance = 0.010;
+#endif
+
 TEST_F(PlayerWaveTest, OnsetsFollowThePieceDividedByTheSpeedAndAStopFallsSilent)
 {
     // Short notes at 0, 1, 2 and 3.5 s, then a long one at 5 s that the stop cuts.
@@ -165,7 +173,7 @@ TEST_F(PlayerWaveTest, OnsetsFollowThePieceDividedByTheSpeedAndAStopFallsSilent)
         for (size_t i = 1; i < times.size(); ++i)
         {
             double const heard = onsets[run * times.size() + i] - first;
-            EXPECT_NEAR(heard, times[i] / speed, 0.010) << "speed " << speed << ", note " << i;
+            EXPECT_NEAR(heard, times[i] / speed, kOnsetTolerance) << "speed " << speed << ", note " << i;
         }
         // The long note, cut 0.4 s after its onset (0.2 s at speed 2), is
         // gone once the release fade has run its 18 passes of 66.7 ms: the
