@@ -3,7 +3,6 @@
 // program does before its first frame. OpenAL Soft's null backend.
 #include "app/Sources/Audio/Clavina.h"
 #include "app/Sources/Audio/OpenalManager.h"
-#include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "graphics/Sources/AUpdater.h"
 #include "utility/Sources/GlobalPath.h"
 #include "utility/Sources/NewOverload.h"
@@ -13,12 +12,6 @@
 #include <cstdlib>
 
 using namespace Global;
-
-// The piano panel is not part of this measure; the piano only needs its
-// operations to link.
-void UI::UIPianoController::PlayNote(uint8_t, float, Music::NoteLabel::Type) {}
-void UI::UIPianoController::StopNote(uint8_t) {}
-void UI::UIPianoController::SetSustain(bool) {}
 
 namespace
 {

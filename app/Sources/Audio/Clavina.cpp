@@ -35,7 +35,7 @@ namespace
     }
 } // namespace
 
-PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController,
+PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(IPianoPanel* parPianoController,
                                                                    PianoAction::Type parAction, uint8_t parNoteId,
                                                                    float parVolume, Music::NoteLabel::Type parNoteLabel)
     : FPianoController(parPianoController)
@@ -48,7 +48,7 @@ PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(UI::UIPianoCo
     ASSERT_WARNING(parAction != PianoAction::Sustain);
 }
 
-PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController,
+PianoSynchronisationItemToRender::PianoSynchronisationItemToRender(IPianoPanel* parPianoController,
                                                                    PianoAction::Type parAction, bool parSustain)
     : FPianoController(parPianoController)
     , FAction(parAction)
@@ -338,7 +338,7 @@ void Clavina::CleanUp()
     memset(FBuffers, 0, sizeof(FBuffers));
 }
 
-void Clavina::SetPianoController(UI::UIPianoController* parPianoController)
+void Clavina::SetPianoController(IPianoPanel* parPianoController)
 {
     FPianoController = parPianoController;
 }

@@ -5,8 +5,8 @@
 
 #include "app/Sources/Audio/AudioHelper.h"
 #include "app/Sources/Audio/AudioSourcesManager.h"
+#include "app/Sources/Audio/IPianoPanel.h"
 #include "app/Sources/Music/Music.h"
-#include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "graphics/Sources/AUpdater.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Thread/SynchronisationItem.h"
@@ -34,17 +34,16 @@ class PianoSynchronisationItemToRender : public ISynchronisationItemToRender
 {
 public:
     // Note notice (PlayNote or StopNote).
-    PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController, PianoAction::Type parAction,
-                                     uint8_t parNoteId, float parVolume, Music::NoteLabel::Type parNoteLabel);
+    PianoSynchronisationItemToRender(IPianoPanel* parPianoController, PianoAction::Type parAction, uint8_t parNoteId,
+                                     float parVolume, Music::NoteLabel::Type parNoteLabel);
     // Pedal notice (Sustain).
-    PianoSynchronisationItemToRender(UI::UIPianoController* parPianoController, PianoAction::Type parAction,
-                                     bool parSustain);
+    PianoSynchronisationItemToRender(IPianoPanel* parPianoController, PianoAction::Type parAction, bool parSustain);
     virtual ~PianoSynchronisationItemToRender();
 
     void VirtualExecute() override;
 
 private:
-    safeptr<UI::UIPianoController> FPianoController;
+    safeptr<IPianoPanel> FPianoController;
     PianoAction::Type FAction;
     uint8_t FNoteId;
     float FVolume;
@@ -83,7 +82,7 @@ public:
     void ContinueNote(uint8_t parNoteId);
 
     // Null detaches the panel: no notices are posted then.
-    void SetPianoController(UI::UIPianoController* parPianoController);
+    void SetPianoController(IPianoPanel* parPianoController);
 
 private:
     void LoadKey(uint8_t parNoteId, std::string const& parFolder, AudioHelper::WavDatas& parDatas);
@@ -103,6 +102,6 @@ private:
     bool FSustain;
     uint32_t FFadeClock; // microseconds of update steps since the last fade pass
     std::mutex FMutex;
-    safeptr<UI::UIPianoController> FPianoController;
+    safeptr<IPianoPanel> FPianoController;
 };
 } // namespace Global

@@ -29,6 +29,7 @@ char const* GetErrorFromEnum(int parError)
 OpenalManager::OpenalManager()
     : FDevice(nullptr)
     , FContext(nullptr)
+    , FStartedWithoutSound(false)
 {
 }
 
@@ -46,12 +47,19 @@ void OpenalManager::Init()
         // The one notice of a machine without a sound card; every sound
         // operation quietly does nothing from here on.
         std::cout << "No audio output device: Clavina runs without sound." << std::endl;
+        FStartedWithoutSound = true;
     }
     else
     {
         FContext = alcCreateContext(FDevice, nullptr);
-        ASSERT_ERROR(FContext != nullptr);
         alcMakeContextCurrent(FContext);
+        if (!ASSERT_ERROR(FContext != nullptr))
+        {
+            // A device that no context can use is of no use: close it again.
+            alcCloseDevice(FDevice);
+            FDevice = nullptr;
+            FStartedWithoutSound = true;
+        }
     }
     AL_CHECK_ERROR();
 
@@ -60,6 +68,14 @@ void OpenalManager::Init()
 
 void OpenalManager::Stop()
 {
+    // The start already told the user that there is no sound: nothing to
+    // close and nothing to report.
+    if (FStartedWithoutSound && FDevice == nullptr && FContext == nullptr)
+    {
+        FStartedWithoutSound = false;
+        return;
+    }
+    FStartedWithoutSound = false;
     ASSERT_FATAL(FDevice != nullptr);
     ASSERT_FATAL(FContext != nullptr);
 

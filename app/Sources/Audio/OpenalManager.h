@@ -30,8 +30,9 @@ char const* GetErrorFromEnum(int parError);
 // Opens the default output device and makes a context on it current.
 // Init and Stop run on the main thread while the update thread is not
 // running; the piano's sources and buffers live between the two calls.
-// Without a sound card Init reports it and leaves no context current: every
-// later OpenAL call is then a no-op and the piano is silent.
+// Without a sound card (or without a context on it) Init reports it, closes
+// what it opened and leaves no context current: every later OpenAL call is
+// then a no-op, the piano is silent and Stop has nothing to close.
 class OpenalManager : public virtual SmartPointer
 {
 public:
@@ -44,5 +45,7 @@ public:
 private:
     ALCdevice* FDevice;
     ALCcontext* FContext;
+    // Init found no usable device and said so; Stop then has nothing to do.
+    bool FStartedWithoutSound;
 };
 } // namespace Global

@@ -23,9 +23,17 @@
 namespace AudioTest
 {
 // What the piano panel was told, in order: "play 12 0.5 1", "stop 12",
-// "sustain 1". Filled on the render thread by the panel operations that the
-// tests define (PianoPanelRecorder.cpp).
+// "sustain 1". Filled on the render thread by the recording panel.
 std::vector<std::string>& PanelCalls();
+
+// A piano panel that records each call in PanelCalls (PianoPanelRecorder.cpp).
+class PianoPanelRecorder : public Global::IPianoPanel
+{
+public:
+    void PlayNote(uint8_t parNoteId, float parVolume, Global::Music::NoteLabel::Type parNoteLabel) override;
+    void StopNote(uint8_t parNoteId) override;
+    void SetSustain(bool parSustain) override;
+};
 
 class TestUpdater : public Global::AUpdater
 {
@@ -47,7 +55,7 @@ protected:
         FOpenal->Init();
         Global::SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
         PanelCalls().clear();
-        FPanel = TRACKED_NEW Global::UI::UIPianoController();
+        FPanel = TRACKED_NEW PianoPanelRecorder();
     }
 
     void TearDown() override
@@ -85,7 +93,7 @@ protected:
 
     Global::scopedptr<TestUpdater> FUpdater;
     Global::scopedptr<Global::OpenalManager> FOpenal;
-    Global::scopedptr<Global::UI::UIPianoController> FPanel;
+    Global::scopedptr<PianoPanelRecorder> FPanel;
     Global::scopedptr<Global::Clavina> FClavina;
 };
 } // namespace AudioTest

@@ -321,7 +321,7 @@ TEST_F(PianoTest, WithoutAPanelNothingIsPosted)
 
 TEST_F(ClavinaTest, NoticesRunByTheirActionAndReportMisuse)
 {
-    UI::UIPianoController* const panel = FPanel.Get();
+    IPianoPanel* const panel = FPanel.Get();
     std::vector<Report> reports = ReportsOf([&] {
         TRACKED_NEW PianoSynchronisationItemToRender(panel, PianoAction::PlayNote, 9, 0.75f, Melody);
         TRACKED_NEW

@@ -33,10 +33,15 @@ TEST(NoAudioDevice, RunsSilentlyWithOneReportAndOneMessage)
     });
     EXPECT_TRUE(reports.empty()) << reports.front();
 
+    // The start already told the user: the stop that follows it is quiet,
+    // and only a second stop is out of place.
+    reports = ReportsOf([&] { manager->Stop(); });
+    EXPECT_TRUE(reports.empty()) << reports.front();
     reports = ReportsOf([&] { manager->Stop(); });
     EXPECT_EQ(reports,
               (std::vector<Report>{{"Fatal", "FDevice != nullptr", ""}, {"Fatal", "FContext != nullptr", ""}}));
-    TrackedDelete(manager);
+    reports = ReportsOf([&] { TrackedDelete(manager); });
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 } // namespace
 

@@ -1,0 +1,156 @@
+// Player commands, the M-key listener and the seek item.
+#include "app/Sources/Music/MusicCommands.h"
+
+#include "app/Sources/Music/MusicManager.h"
+#include "app/Sources/Music/MusicPlayer.h"
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
+
+namespace Global
+{
+namespace Music
+{
+    namespace
+    {
+        constexpr int MKey = 77;          // GLFW key code of M
+        constexpr signed char Press = 1;  // GLFW action
+        constexpr unsigned int Layer = 1; // input layer of the listener
+    }                                     // namespace
+
+    // ---- MusicInputSyncronisationItem ----------------------------------
+
+    MusicInputSyncronisationItem::MusicInputSyncronisationItem(MusicManager* parMusicManager,
+                                                               MusicInputAction::Type parAction)
+        : FMusicManager(parMusicManager)
+        , FMusicPlayer(nullptr)
+        , FAction(parAction)
+    {
+        if (ASSERT_FATAL(FMusicManager != nullptr))
+            FMusicPlayer = FMusicManager->GetMusicPlayer();
+    }
+
+    MusicInputSyncronisationItem::MusicInputSyncronisationItem(MusicPlayer* parMusicPlayer,
+                                                               MusicInputAction::Type parAction)
+        : FMusicManager(nullptr)
+        , FMusicPlayer(parMusicPlayer)
+        , FAction(parAction)
+    {
+    }
+
+    MusicInputSyncronisationItem::~MusicInputSyncronisationItem()
+    {
+        FMusicManager = nullptr;
+        FMusicPlayer = nullptr;
+    }
+
+    void MusicInputSyncronisationItem::VirtualExecute()
+    {
+        if (!ASSERT_FATAL(FMusicPlayer != nullptr))
+            return;
+        switch (FAction)
+        {
+        case MusicInputAction::PlayPause:
+            if (FMusicPlayer->IsPlaying())
+                FMusicPlayer->PauseMusic();
+            else
+                FMusicPlayer->ContinueMusic();
+            break;
+        case MusicInputAction::Stop:
+            FMusicPlayer->StopMusic(false);
+            break;
+        case MusicInputAction::Replay:
+            FMusicPlayer->StopMusic(false);
+            FMusicPlayer->StartMusic();
+            break;
+        case MusicInputAction::NewMusic:
+            FMusicPlayer->StopMusic(false);
+            if (ASSERT_FATAL(FMusicManager != nullptr))
+                FMusicManager->GenerateMusic();
+            break;
+        case MusicInputAction::Back:
+            FMusicPlayer->Back();
+            break;
+        case MusicInputAction::SlowDown:
+            FMusicPlayer->SetSpeed(FMusicPlayer->GetSpeed() / 2.0f);
+            break;
+        case MusicInputAction::NormalSpeed:
+            FMusicPlayer->SetSpeed(1.0f);
+            break;
+        case MusicInputAction::SpeedUp:
+            FMusicPlayer->SetSpeed(FMusicPlayer->GetSpeed() * 2.0f);
+            break;
+        case MusicInputAction::Minor:
+            FMusicPlayer->StopMusic(false);
+            if (ASSERT_FATAL(FMusicManager != nullptr))
+                FMusicManager->MinorMusic();
+            break;
+        default:
+            ASSERT_ERROR(false, "action: ", FAction);
+            break;
+        }
+    }
+
+    // ---- MusicInputListener --------------------------------------------
+
+    MusicInputListener::MusicInputListener(MusicManager* parMusicManager)
+        : AKeyInputListener(Layer)
+        , FMusicManager(parMusicManager)
+    {
+        ASSERT_FATAL(FMusicManager != nullptr);
+        // From the update thread the input manager hands the binding to the
+        // render thread and waits until it is made there.
+        RegisterInputs();
+    }
+
+    MusicInputListener::~MusicInputListener()
+    {
+        UnRegisterInputsIFN();
+        FMusicManager = nullptr;
+    }
+
+    void MusicInputListener::VirtualRegisterInputs()
+    {
+        LinkInput(MKey, Press);
+    }
+
+    void MusicInputListener::VirtualOnKeyEvent(KeyEvent& parEvent)
+    {
+        if (parEvent.action != Press)
+            return;
+        if (parEvent.key != MKey)
+        {
+            ASSERT_ERROR(false, "key: ", parEvent.key);
+            return;
+        }
+        if (ASSERT_FATAL(FMusicManager != nullptr))
+            ISynchronisationItem::Post(
+                TRACKED_NEW MusicInputSyncronisationItem(FMusicManager.Get(), MusicInputAction::Minor));
+    }
+
+    // ---- MusicTimerSynchronisationItem ---------------------------------
+
+    MusicTimerSynchronisationItem::MusicTimerSynchronisationItem(MusicPlayer* parMusicPlayer)
+        : FMusicPlayer(parMusicPlayer)
+        , FTime(0.0f)
+    {
+    }
+
+    MusicTimerSynchronisationItem::~MusicTimerSynchronisationItem()
+    {
+        FMusicPlayer = nullptr;
+    }
+
+    void MusicTimerSynchronisationItem::SetTime(float parSeconds)
+    {
+        FTime.store(parSeconds, std::memory_order_relaxed);
+        Modify();
+    }
+
+    void MusicTimerSynchronisationItem::VirtualExecute()
+    {
+        if (!ASSERT_FATAL(FMusicPlayer != nullptr))
+            return;
+        FMusicPlayer->SetTime(ToMicroseconds(FTime.load(std::memory_order_relaxed) * 1000000.0f));
+    }
+} // namespace Music
+} // namespace Global

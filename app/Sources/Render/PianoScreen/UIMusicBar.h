@@ -1,0 +1,78 @@
+// The progress bar of the piano screen: a gauge of the play time that seeks
+// on a click, keeps seeking while dragged (a playing piece pauses meanwhile
+// and goes on at the release), and steps one second per wheel turn. It fades
+// and slides in when shown and out when the screen is left.
+//
+// Render thread only, except SetMusicPlayer (see below).
+#pragma once
+
+#include "app/Sources/Render/PianoScreen/IMusicBarPlayer.h"
+#include "app/Sources/Render/PianoScreen/UIJaugeComponent.h"
+#include "graphics/Sources/Animation.h"
+#include "graphics/Sources/Inputs/InputListener.h"
+#include "graphics/Sources/UserInterface/UIController.h"
+
+namespace Global
+{
+namespace UI
+{
+    class UIManager;
+
+    class UIMusicBar : public UIJaugeComponent,
+                       public UIController,
+                       public AMouseButtonListener,
+                       public ACursorMoveListener,
+                       public AScrollListener
+    {
+    public:
+        UIMusicBar(UIFrameProperties const& parFrame, UIManager* parManager);
+        ~UIMusicBar() override;
+
+        // Seconds; the gauge shows it from the next SetTimer.
+        void SetMusicDuration(float parSeconds);
+        // The play time in seconds (negative during the lead-in).
+        void SetTimer(float parSeconds);
+        // The player behind the bar, which the bar then owns with its seek
+        // channel; null drops it. Called in the piano screen's on-load and
+        // on-unload steps while both loops are paused.
+        void SetMusicPlayer(IMusicBarPlayer* parPlayer);
+        // The player reports that the piece plays again: a later release has
+        // nothing to continue.
+        void OnMusicPlayed() { FWasPlaying = false; }
+        void StartUnloadAnimation();
+        bool HasStopped() const { return FAnimation.GetState() == 2; }
+
+        bool IsDragging() const { return FIsDragging; }
+        bool WasPlaying() const { return FWasPlaying; }
+        float GetTimer() const { return FTimer; }
+        // The time that a cursor at parPosition seeks to.
+        float SeekTime(float2 const& parPosition) const;
+
+    protected:
+        void VirtualUpdatePlacement() override;
+        void VirtualUpdateContent() override;
+        void VirtualUpdate() override;
+        void VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction) override;
+        void VirtualOnCursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent) override;
+        void VirtualOnScrollEvent(ScrollEvent& parEvent) override;
+
+    private:
+        void OnPress(float2 const& parPosition);
+        void OnRelease(float2 const& parPosition);
+        void Seek(float2 const& parPosition);
+        // Hover look inside the bar, rest look outside.
+        void ShowHover(bool parInside);
+
+        Animation FAnimation;
+        bool FIsDragging;
+        float FMusicDuration;
+        // Observes what FTimerSynchroItem owns.
+        safeptr<IMusicBarPlayer> FMusicPlayer;
+        bool FWasPlaying;
+        float FTimer;
+        // The seek channel with the player behind it; exists exactly while a
+        // player is set.
+        scopedptr<IMusicBarPlayer> FTimerSynchroItem;
+    };
+} // namespace UI
+} // namespace Global

@@ -1,0 +1,235 @@
+// Terminal keys: which characters act, what each does to the player and the
+// music manager (stand-ins with their operations), and the reader on a
+// pseudo-terminal, a pipe and /dev/null put in place of the standard input.
+#include "Reports.h"
+
+#include "app/Sources/Render/PianoScreen/PianoTerminalKeys.h"
+#include "app/Sources/Render/PianoScreen/TerminalKeyReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Global;
+using PianoScreenTest::Report;
+using PianoScreenTest::ReportsOf;
+
+namespace
+{
+// ---- keys and actions ----------------------------------------------------------
+
+TEST(TerminalKeyTest, OnlySixLowerCaseLettersAct)
+{
+    struct Case
+    {
+        int character;
+        TerminalKey::Type action;
+    };
+    Case const cases[] = {
+        {'g', TerminalKey::NewMusic},   {'m', TerminalKey::Minor},  {'p', TerminalKey::PlayPause},
+        {'q', TerminalKey::Quit},       {'r', TerminalKey::Replay}, {'s', TerminalKey::Stop},
+        {'G', TerminalKey::None},       {'M', TerminalKey::None},   {'P', TerminalKey::None},
+        {'Q', TerminalKey::None},       {'R', TerminalKey::None},   {'S', TerminalKey::None},
+        {'h', TerminalKey::None},       {'n', TerminalKey::None},   {'o', TerminalKey::None},
+        {'f', TerminalKey::None},       {'t', TerminalKey::None},   {' ', TerminalKey::None},
+        {0, TerminalKey::None},         {255, TerminalKey::None},   {-1, TerminalKey::None},
+        {'g' + 256, TerminalKey::None},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(TerminalKey::ActionOf(c.character), c.action) << c.character;
+}
+
+// Stand-ins with the player's and the manager's operations; both log calls.
+struct PlayerStandIn
+{
+    std::vector<std::string>* log;
+    bool playing = false;
+
+    bool IsPlaying() const { return playing; }
+    void StopMusic(bool parSustain) { log->push_back(std::string("stop ") + (parSustain ? "1" : "0")); }
+    void StartMusic() { log->push_back("start"); }
+    void PauseMusic() { log->push_back("pause"); }
+    void ContinueMusic() { log->push_back("continue"); }
+};
+
+struct ManagerStandIn
+{
+    std::vector<std::string>* log;
+    PlayerStandIn* player;
+
+    PlayerStandIn* GetMusicPlayer() const { return player; }
+    void GenerateMusic() { log->push_back("generate"); }
+    void MinorMusic() { log->push_back("minor"); }
+};
+
+TEST(TerminalKeyTest, EachKeyDrivesThePlayerAndTheManager)
+{
+    struct Case
+    {
+        char key;
+        bool playing;
+        std::vector<std::string> calls;
+        bool quits;
+    };
+    std::vector<Case> const cases = {
+        {'g', true, {"stop 0", "generate"}, false},
+        {'m', false, {"stop 0", "minor"}, false},
+        {'p', true, {"pause"}, false},
+        {'p', false, {"continue"}, false},
+        {'r', false, {"stop 0", "start"}, false},
+        {'s', true, {"stop 0"}, false},
+        {'q', true, {}, true},
+        {'S', true, {}, false},
+        {'x', true, {}, false},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<std::string> log;
+        PlayerStandIn player{&log, c.playing};
+        ManagerStandIn manager{&log, &player};
+        EXPECT_EQ(TerminalKey::Perform(TerminalKey::ActionOf(c.key), &manager), c.quits) << c.key;
+        EXPECT_EQ(log, c.calls) << c.key;
+    }
+}
+
+TEST(TerminalKeyTest, WithoutAManagerOnlyQuitActsAndAMissingPlayerIsReported)
+{
+    ManagerStandIn* const none = nullptr;
+    for (char key : {'g', 'm', 'p', 'r', 's'})
+        EXPECT_FALSE(TerminalKey::Perform(TerminalKey::ActionOf(key), none)) << key;
+    EXPECT_TRUE(TerminalKey::Perform(TerminalKey::Quit, none));
+
+    std::vector<std::string> log;
+    ManagerStandIn playerless{&log, nullptr};
+    std::vector<Report> const reports =
+        ReportsOf([&] { EXPECT_FALSE(TerminalKey::Perform(TerminalKey::NewMusic, &playerless)); });
+    EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "player != nullptr", ""}}));
+    EXPECT_TRUE(log.empty());
+}
+
+// ---- the reader on real inputs ------------------------------------------------------
+
+// Puts parFd in place of the standard input for the test's lifetime.
+class StandardInputSwap
+{
+public:
+    explicit StandardInputSwap(int parFd)
+        : FSaved(dup(STDIN_FILENO))
+    {
+        dup2(parFd, STDIN_FILENO);
+        clearerr(stdin);
+    }
+    ~StandardInputSwap()
+    {
+        dup2(FSaved, STDIN_FILENO);
+        close(FSaved);
+        clearerr(stdin);
+    }
+
+private:
+    int FSaved;
+};
+
+// Polls until parCount keys came or 500 polls passed.
+std::string ReadKeys(TerminalKeyReader& parReader, std::size_t parCount)
+{
+    std::string keys;
+    for (int i = 0; i < 500 && keys.size() < parCount; ++i)
+    {
+        int const key = parReader.ReadKey();
+        if (key != TerminalKeyReader::NoKey)
+            keys += char(key);
+        else
+            usleep(1000);
+    }
+    return keys;
+}
+
+bool SameTerminal(termios const& parA, termios const& parB)
+{
+    return parA.c_iflag == parB.c_iflag && parA.c_oflag == parB.c_oflag && parA.c_cflag == parB.c_cflag &&
+           parA.c_lflag == parB.c_lflag && std::memcmp(parA.c_cc, parB.c_cc, sizeof(parA.c_cc)) == 0;
+}
+
+TEST(TerminalKeyReaderTest, OnAPseudoTerminalKeysComeOneByOneAndTheTerminalIsLeftAsItWas)
+{
+    int const master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    {
+        StandardInputSwap swap(slave);
+        termios before;
+        ASSERT_EQ(tcgetattr(STDIN_FILENO, &before), 0);
+        int const flagsBefore = fcntl(STDIN_FILENO, F_GETFL);
+
+        TerminalKeyReader reader;
+        EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_FALSE(reader.HasEnded());
+        std::string const typed = "gGmpxqrs";
+        ASSERT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
+        EXPECT_EQ(ReadKeys(reader, typed.size()), typed);
+        EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_FALSE(reader.HasEnded());
+
+        termios after;
+        ASSERT_EQ(tcgetattr(STDIN_FILENO, &after), 0);
+        EXPECT_TRUE(SameTerminal(before, after));
+        EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFL), flagsBefore);
+
+        // The terminal hangs up: the reader stops.
+        close(master);
+        EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_TRUE(reader.HasEnded());
+    }
+    close(slave);
+}
+
+TEST(TerminalKeyReaderTest, OnDevNullTheReaderStopsPolling)
+{
+    int const null = open("/dev/null", O_RDONLY);
+    ASSERT_GE(null, 0);
+    {
+        StandardInputSwap swap(null);
+        int const flagsBefore = fcntl(STDIN_FILENO, F_GETFL);
+        TerminalKeyReader reader;
+        EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_TRUE(reader.HasEnded());
+        unsigned long long const polls = reader.GetPollCount();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_EQ(reader.GetPollCount(), polls);
+        EXPECT_EQ(fcntl(STDIN_FILENO, F_GETFL), flagsBefore);
+    }
+    close(null);
+}
+
+TEST(TerminalKeyReaderTest, AnOpenEmptyPipeWaitsAndAClosedOneEndsAfterItsKeys)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    {
+        StandardInputSwap swap(ends[0]);
+        TerminalKeyReader reader;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_FALSE(reader.HasEnded());
+
+        ASSERT_EQ(write(ends[1], "ps", 2), 2);
+        close(ends[1]);
+        EXPECT_EQ(ReadKeys(reader, 2), "ps");
+        EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
+        EXPECT_TRUE(reader.HasEnded());
+    }
+    close(ends[0]);
+}
+} // namespace
