@@ -1,0 +1,366 @@
+// The piano screen.
+//
+// Built once the music panel, the terminal key reader and the main menu it
+// connects are in the tree.
+#if __has_include("app/Sources/Render/PianoScreen/UIMusicController.h") &&                                             \
+                  __has_include("app/Sources/Render/PianoScreen/PianoTerminalInputs.h") &&                             \
+                                __has_include("app/Sources/Screen/MainMenuScreen.h")
+#include "app/Sources/Screen/PianoScreen.h"
+
+#include "app/Sources/Music/MusicManager.h"
+#include "app/Sources/Music/MusicPlayer.h"
+#include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
+#include "app/Sources/Render/PianoScreen/UIMusicBar.h"
+#include "app/Sources/Render/PianoScreen/UIMusicController.h"
+#include "app/Sources/Render/PianoScreen/UIPianoController.h"
+#include "app/Sources/Screen/MainMenuScreen.h"
+#include "app/Sources/Utility/Renderer.h"
+#include "graphics/Sources/ARenderer.h"
+#include "graphics/Sources/AUpdater.h"
+#include "graphics/Sources/OpenglManager.h"
+#include "graphics/Sources/Screen/ScreenLoader.h"
+#include "graphics/Sources/Text/FontManager.h"
+#include "graphics/Sources/Texture.h"
+#include "graphics/Sources/UserInterface/UIButtonFeedback.h"
+#include "graphics/Sources/UserInterface/UIGenericButton.h"
+#include "graphics/Sources/UserInterface/UIGenericList.h"
+#include "graphics/Sources/UserInterface/UIManager.h"
+#include "graphics/Sources/UserInterface/UISimpleTextureComponent.h"
+#include "graphics/Sources/UserInterface/UITextComponent.h"
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
+#include "utility/Sources/Thread/SynchronisationManager.h"
+
+#include <sstream>
+
+namespace Global
+{
+namespace
+{
+    // UI manager layers.
+    constexpr unsigned int kBackgroundLayer = 0;
+    constexpr unsigned int kContentLayer = 2;
+    constexpr unsigned int kTitleLayer = 3;
+
+    UI::UIFrameProperties TitleFrame()
+    {
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.5f, 0.13f);
+        frame.FRelativeOrigin = float2(0.5f, 0.5f);
+        frame.FHorizontalFitToContent = true;
+        frame.FVerticalFitToContent = true;
+        return frame;
+    }
+
+    UI::UIFrameProperties FitFrame()
+    {
+        UI::UIFrameProperties frame;
+        frame.FHorizontalFitToContent = true;
+        frame.FVerticalFitToContent = true;
+        return frame;
+    }
+
+    UI::UITextComponent* CreateVersionText()
+    {
+        std::wostringstream version;
+        version << L"Clavina v" << L"0.1.1" << L" by Orvanel";
+        TextProperties text;
+        text.FText = version.str();
+        Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
+        text.FFont = FontProperties(font, 12, FontSize::Pixels);
+        text.FColor = ColorRGBAu(0x000000FFu);
+        text.FKerning = true;
+        ParagraphProperties const paragraph;
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.0f, 1.0f);
+        frame.FAbsolutePosition = float2(5.0f, -5.0f);
+        frame.FRelativeOrigin = float2(0.0f, 1.0f);
+        return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
+    }
+
+    // Leaves parComponent, item parIndex of parList, where it is on screen:
+    // outside the list, at its present absolute position and size, so that it
+    // can play its exit animation in place once the list is gone.
+    void PinOutsideList(UI::UIVerticalList* parList, UI::UIComponent* parComponent, unsigned int parIndex,
+                        UI::UIFrameProperties& parFrame)
+    {
+        BoundingBox const& box = parComponent->GetBBox();
+        parFrame.FAbsolutePosition = box.GetPosition();
+        parFrame.FAbsoluteSize = box.GetSize();
+        parList->RemoveComponent(parComponent, parIndex);
+        parComponent->SetFrameProperties(parFrame);
+    }
+} // namespace
+
+PianoScreen::PianoScreen(ScreenLoader* parScreenLoader, AUpdater* parUpdater)
+    : Screen(parScreenLoader, ProjectScreen::Piano)
+    , FScreenType(PianoScreenType::MusicGenerator)
+    , FAlgoType(0)
+{
+    FClavina = TRACKED_NEW Clavina(parUpdater);
+    FClavina->Init("Assets/Sounds");
+}
+
+PianoScreen::~PianoScreen()
+{
+    ASSERT_ERROR(FUIManager == nullptr);
+    ASSERT_ERROR(FContentList == nullptr);
+    ASSERT_ERROR(FPianoController == nullptr);
+    ASSERT_ERROR(FMusicController == nullptr);
+    ASSERT_ERROR(FTitleController == nullptr);
+    ASSERT_ERROR(FVersion == nullptr);
+    ASSERT_ERROR(FBackground == nullptr);
+    ASSERT_ERROR(FBackListener == nullptr);
+    ASSERT_ERROR(FBackButton == nullptr);
+    ASSERT_ERROR(FMusicManager == nullptr);
+    ASSERT_ERROR(FPianoTerminalInputs == nullptr);
+    // The update-side objects observe the instrument: they go first.
+    FPianoTerminalInputs = nullptr;
+    FMusicManager = nullptr;
+    FContentList = nullptr;
+    FBackButton = nullptr;
+    FBackListener = nullptr;
+    FPianoController = nullptr;
+    FMusicController = nullptr;
+    FTitleController = nullptr;
+    FVersion = nullptr;
+    FBackground = nullptr;
+    FUIManager = nullptr;
+    if (FClavina != nullptr)
+        FClavina->CleanUp();
+    FClavina = nullptr;
+}
+
+void PianoScreen::VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type parThread)
+{
+    if (!ASSERT_FATAL(parUpdater != nullptr))
+        return;
+    if (parThread == ThreadType::Render)
+        LoadRender(parRenderer);
+    else if (parThread == ThreadType::Update)
+        LoadUpdate(parUpdater);
+}
+
+void PianoScreen::LoadRender(ARenderer* parRenderer)
+{
+    if (!ASSERT_FATAL(parRenderer != nullptr))
+        return;
+    UI::UIManager* const uiManager = parRenderer->GetUIManager();
+    if (!ASSERT_FATAL(uiManager != nullptr))
+        return;
+    FUIManager = uiManager;
+    OpenglManager* const opengl = parRenderer->GetOpenglManager();
+    WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
+
+    if (FBackground == nullptr)
+    {
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.0f, 0.0f);
+        frame.FRelativeSize = float2(1.0f, 1.0f);
+        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
+        uiManager->AddComponent(kBackgroundLayer, FBackground);
+    }
+
+    UI::UIFrameProperties listFrame;
+    listFrame.FRelativePosition = float2(0.5f, 1.0f);
+    listFrame.FAbsolutePosition = float2(0.0f, -100.0f);
+    listFrame.FRelativeOrigin = float2(0.5f, 1.0f);
+    listFrame.FHorizontalFitToContent = true;
+    listFrame.FVerticalFitToContent = true;
+    FContentList = TRACKED_NEW UI::UIVerticalList(listFrame, 0);
+
+    FPianoController = TRACKED_NEW UI::UIPianoController(uiManager, FitFrame());
+    FContentList->InsertComponent(FPianoController);
+
+    if (HasMusic())
+    {
+        UI::UIFrameProperties musicFrame;
+        musicFrame.FRelativeSize = float2(1.0f, InvalidFloat());
+        musicFrame.FAbsoluteSize = float2(InvalidFloat(), 720.0f);
+        FMusicController = TRACKED_NEW UI::UIMusicController(uiManager, musicFrame, window);
+        FContentList->InsertComponent(FMusicController, 0);
+        FContentList->InsertComponent(FMusicController->GetMusicBar());
+    }
+    uiManager->AddComponent(kContentLayer, FContentList);
+
+    if (FTitleController == nullptr)
+    {
+        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.0f);
+        uiManager->AddComponent(kTitleLayer, FTitleController);
+    }
+    if (FVersion == nullptr)
+    {
+        FVersion = CreateVersionText();
+        uiManager->AddComponent(kTitleLayer, FVersion);
+    }
+
+    FBackListener = TRACKED_NEW BackButtonListener();
+    refptr<UI::ColorButtonFeedback<UI::UISimpleTextureComponent>> const feedback =
+        TRACKED_NEW UI::ColorButtonFeedback<UI::UISimpleTextureComponent>(
+            ColorRGBAf(0xFFFFFF00u), ColorRGBAf(0xFFFFFF88u), ColorRGBAf(0xFFFFFF55u));
+    UI::UIFrameProperties buttonFrame = FitFrame();
+    buttonFrame.FAbsolutePosition = float2(10.0f, 10.0f);
+    FBackButton = TRACKED_NEW UI::UIGenericButton<UI::UISimpleTextureComponent>(buttonFrame, window, 1, 0,
+                                                                                FBackListener, feedback);
+    refptr<Texture> const arrow = TRACKED_NEW Texture(Texture::PNGFile("Assets/Textures/arrow-left-bold.png"));
+    FBackButton->SetComponent(TRACKED_NEW UI::UISimpleTextureComponent(UI::UIFrameProperties(), arrow, true, true));
+    uiManager->AddComponent(kBackgroundLayer, FBackButton);
+}
+
+void PianoScreen::LoadUpdate(AUpdater* parUpdater)
+{
+    if (HasMusic())
+    {
+        FMusicManager = TRACKED_NEW Music::MusicManager(parUpdater);
+        FMusicManager->SetAlgoType(FAlgoType, FSeed);
+        FMusicManager->Init(FClavina);
+    }
+    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(parUpdater, FMusicManager);
+}
+
+void PianoScreen::VirtualOnScreenLoad()
+{
+    // The screen loader runs this step with the other loop held off, so the
+    // instrument, the manager and the panels are not in use meanwhile.
+    if (!ASSERT_FATAL(FClavina != nullptr))
+        return;
+    FClavina->SetPianoController(FPianoController);
+    if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
+    {
+        FMusicManager->SetMusicController(FMusicController);
+        FMusicManager->GenerateMusic();
+        FMusicController->SetMusicManager(FMusicManager);
+        FMusicController->SetMusicPlayer(FMusicManager->GetMusicPlayer());
+    }
+    if (FPianoController != nullptr)
+        FPianoController->SetClavina(FClavina);
+}
+
+void PianoScreen::VirtualOnScreenUnload()
+{
+    // Both loops are paused: nothing is drawn or stepped meanwhile.
+    if (FPianoController != nullptr)
+        FPianoController->SetClavina(nullptr);
+    UI::UIFrameProperties pinned;
+    if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
+    {
+        FMusicController->SetMusicPlayer(nullptr);
+        FMusicController->SetMusicManager(nullptr);
+        if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
+            PinOutsideList(FContentList, bar, 2, pinned);
+        PinOutsideList(FContentList, FMusicController, 0, pinned);
+    }
+    if (FPianoController != nullptr && FContentList != nullptr)
+        PinOutsideList(FContentList, FPianoController, 0, pinned);
+    if (HasMusic() && FMusicManager != nullptr)
+    {
+        FMusicManager->SetMusicController(nullptr);
+        // The piece ends with the screen: its notes fade out instead of
+        // staying held in the instrument once the player is gone.
+        if (Music::MusicPlayer* const player = FMusicManager->GetMusicPlayer())
+            player->StopMusic(false);
+        FMusicManager->Terminate();
+    }
+    if (FClavina != nullptr)
+    {
+        FClavina->SetPianoController(nullptr);
+        FClavina->SetSustain(false);
+    }
+}
+
+void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
+{
+    if (!ASSERT_FATAL(parScreenTo != nullptr))
+        return;
+    if (!ASSERT_ERROR(parScreenTo->GetID() == ProjectScreen::MainMenu, "Not Implemented."))
+        return;
+    if (parThread != ThreadType::Render)
+        return;
+    MainMenuScreen* const menu = static_cast<MainMenuScreen*>(parScreenTo);
+    menu->SetTitleController(FTitleController, Animation(AnimationType::Bezier, 500000, 800000, 0));
+    menu->SetVersion(FVersion);
+    menu->SetBackground(FBackground);
+    if (FPianoController != nullptr)
+    {
+        if (FScreenLoader != nullptr)
+            FScreenLoader->AddAnimated(FPianoController, ThreadType::Render);
+        if (FUIManager != nullptr)
+            FUIManager->AddComponent(kContentLayer, FPianoController);
+        FPianoController->StartUnloadAnimation();
+    }
+    if (FMusicController != nullptr)
+    {
+        if (FUIManager != nullptr)
+        {
+            FUIManager->AddComponent(kContentLayer, FMusicController);
+            if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
+                FUIManager->AddComponent(kContentLayer, bar);
+        }
+        FMusicController->StartUnloadAnimation();
+        if (FScreenLoader != nullptr)
+            FScreenLoader->AddAnimated(FMusicController, ThreadType::Render);
+    }
+}
+
+void PianoScreen::VirtualUnload(ThreadType::Type parThread)
+{
+    if (parThread == ThreadType::Update)
+    {
+        FPianoTerminalInputs = nullptr;
+        FMusicManager = nullptr;
+        return;
+    }
+    if (parThread != ThreadType::Render)
+        return;
+    // The notices the instrument and the player posted for this visit's
+    // panels run now, while the panels still exist: once the screen lets them
+    // go (at once when the program ends) a later frame must not reach them.
+    if (SynchronisationManagerToRender::HasInstance())
+        SynchronisationManagerToRender::GetInstance()->ExecuteAll();
+    FContentList = nullptr;
+    FBackButton = nullptr;
+    FBackListener = nullptr;
+    FPianoController = nullptr;
+    FBackground = nullptr;
+    FVersion = nullptr;
+    FTitleController = nullptr;
+    FMusicController = nullptr;
+    FUIManager = nullptr;
+}
+
+void PianoScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
+{
+    ASSERT_WARNING(FTitleController == nullptr);
+    FTitleController = parTitleController;
+    if (!ASSERT_FATAL(FTitleController != nullptr))
+        return;
+    FTitleController->StartAnimation(TitleFrame(), 1.0f, parAnimation);
+}
+
+void PianoScreen::SetVersion(UI::UITextComponent* parVersion)
+{
+    ASSERT_WARNING(FVersion == nullptr);
+    FVersion = parVersion;
+}
+
+void PianoScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
+{
+    ASSERT_WARNING(FBackground == nullptr);
+    FBackground = parBackground;
+}
+
+void PianoScreen::SetScreenType(PianoScreenType::Type parScreenType)
+{
+    ASSERT_ERROR(parScreenType < PianoScreenType::Length);
+    FScreenType = parScreenType;
+}
+
+void PianoScreen::SetAlgoType(unsigned char parAlgoType, std::wstring const& parSeed)
+{
+    FAlgoType = parAlgoType;
+    FSeed = parSeed;
+}
+} // namespace Global
+#endif
