@@ -3,8 +3,11 @@
 // pseudo-terminal, a pipe and /dev/null put in place of the standard input.
 #include "Reports.h"
 
+#include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
 #include "app/Sources/Render/PianoScreen/PianoTerminalKeys.h"
 #include "app/Sources/Render/PianoScreen/TerminalKeyReader.h"
+#include "graphics/Sources/AUpdater.h"
+#include "utility/Sources/NewOverload.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,34 @@ TEST(TerminalKeyReaderTest, AnOpenEmptyPipeWaitsAndAClosedOneEndsAfterItsKeys)
         EXPECT_EQ(ReadKeys(reader, 2), "ps");
         EXPECT_EQ(reader.ReadKey(), TerminalKeyReader::NoKey);
         EXPECT_TRUE(reader.HasEnded());
+    }
+    close(ends[0]);
+}
+
+// ---- the updatable ------------------------------------------------------------------
+
+class TestUpdater : public AUpdater
+{
+protected:
+    void VirtualInit() override {}
+    void VirtualStop() override {}
+};
+
+TEST(PianoTerminalInputsTest, OneKeyPerStepAndQuitWithoutAManager)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "gpQq", 4), 4);
+    close(ends[1]);
+    {
+        StandardInputSwap swap(ends[0]);
+        scopedptr<TestUpdater> updater = TRACKED_NEW TestUpdater();
+        scopedptr<PianoTerminalInputs> inputs = TRACKED_NEW PianoTerminalInputs(updater.Get(), nullptr);
+        std::vector<bool> steps;
+        for (int i = 0; i < 6; ++i)
+            steps.push_back(inputs->Update());
+        EXPECT_EQ(steps, (std::vector<bool>{false, false, false, true, false, false}));
+        inputs = nullptr;
     }
     close(ends[0]);
 }

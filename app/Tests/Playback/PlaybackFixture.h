@@ -22,7 +22,7 @@
 namespace PlaybackTest
 {
 // The piano panel that records into AudioTest::PanelCalls().
-using PianoPanel = Global::UI::UIPianoController;
+using PianoPanel = AudioTest::PianoPanelRecorder;
 
 inline std::string Text(float parValue)
 {
