@@ -1,0 +1,126 @@
+// The title: its two lines, its glide and its scaling.
+#include "app/Sources/Render/MainMenu/UITitleController.h"
+
+#include "graphics/Sources/Text/FontManager.h"
+#include "graphics/Sources/Text/TextProperties.h"
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
+
+namespace Global
+{
+namespace UI
+{
+    namespace
+    {
+        UITextComponent* MakeLine(wchar_t const* parText, unsigned int parSize, unsigned int parColor, long parBorder,
+                                  unsigned int parBorderColor)
+        {
+            UIFrameProperties frame;
+            frame.FRelativePosition = float2(0.5f, 0.0f);
+            frame.FRelativeOrigin = float2(0.5f, 0.0f);
+            TextProperties text;
+            text.FText = parText;
+            Font* const font =
+                FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Minecrafter_3", 0) : nullptr;
+            text.FFont = FontProperties(font, parSize, FontSize::Scaled);
+            text.FColor = ColorRGBAu(parColor);
+            text.FKerning = true;
+            text.FBorder = BorderProperties(parBorder, ColorRGBAu(parBorderColor));
+            ParagraphProperties paragraph;
+            paragraph.FMaxWidth = 0;
+            paragraph.FParagraphStyle = ParagraphStyle::Center;
+            return TRACKED_NEW UITextComponent(frame, text, paragraph);
+        }
+    } // namespace
+
+    UITitleController::UITitleController(UIManager* parUIManager, UIFrameProperties const& parFrame, float parScale)
+        : UIVerticalList(parFrame, 5)
+        , UIController(parUIManager)
+        , FAnimation(AnimationType::Bezier, 500000, 0, 0)
+        , FStartPosition(InvalidFloat2())
+        , FStartScale(parScale)
+        , FTargetScale(parScale)
+        , FFirstLineBaseSize(90)
+        , FSecondLineBaseSize(32)
+    {
+        FFirstLine = MakeLine(L"Music Generator", static_cast<unsigned int>(FFirstLineBaseSize * parScale), 0xFFFFFFFFu,
+                              2, 0x000000FFu);
+        FSecondLine = MakeLine(L"Clavina", static_cast<unsigned int>(FSecondLineBaseSize * parScale), 0x000000FFu, 1,
+                               0xFFFFFFFFu);
+        InsertComponent(FFirstLine);
+        InsertComponent(FSecondLine);
+    }
+
+    UITitleController::~UITitleController()
+    {
+        RemoveComponent(FSecondLine, 1);
+        FSecondLine = nullptr;
+        RemoveComponent(FFirstLine, 0);
+        FFirstLine = nullptr;
+    }
+
+    void UITitleController::StartAnimation(UIFrameProperties const& parFrame, float parScale,
+                                           Animation const& parAnimation)
+    {
+        if (FAnimation.GetState() == 1)
+        {
+            FStartScale = FTargetScale;
+            FAnimation.Reverse(false, RewindAnimation::Mirror);
+        }
+        else
+        {
+            FAnimation = parAnimation;
+            FAnimation.Start();
+        }
+        FStartPosition = GetPosition();
+        FTargetScale = parScale;
+        SetFrameProperties(parFrame);
+    }
+
+    bool UITitleController::HasStopped() const
+    {
+        return FAnimation.GetState() == 2;
+    }
+
+    void UITitleController::VirtualUpdate()
+    {
+        switch (FAnimation.GetState())
+        {
+        case 0:
+            break;
+        case 1:
+            FAnimation.Update();
+            InvalidateContent();
+            InvalidatePosition();
+            break;
+        case 2:
+            FStartScale = FTargetScale;
+            break;
+        default:
+            ASSERT_ERROR(false);
+            break;
+        }
+    }
+
+    void UITitleController::VirtualComputeContent()
+    {
+        if (FAnimation.GetState() == 1)
+        {
+            float const scale = FStartScale + (FTargetScale - FStartScale) * FAnimation.GetValue();
+            FFirstLine->SetFontSize(static_cast<unsigned int>(FFirstLineBaseSize * scale));
+            FSecondLine->SetFontSize(static_cast<unsigned int>(FSecondLineBaseSize * scale));
+        }
+        UIVerticalList::VirtualComputeContent();
+    }
+
+    void UITitleController::VirtualUpdatePlacement()
+    {
+        UIVerticalList::VirtualUpdatePlacement();
+        if (FAnimation.GetState() != 1)
+            return;
+        float2 const computed = GetPosition();
+        float const y = FStartPosition.y() + (computed.y() - FStartPosition.y()) * FAnimation.GetValue();
+        SetPosition(float2(computed.x(), y));
+    }
+} // namespace UI
+} // namespace Global
