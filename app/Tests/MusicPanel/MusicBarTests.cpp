@@ -62,7 +62,7 @@ namespace
             frame.FAbsoluteSize = float2(Width, 8.0f);
             FBar = TRACKED_NEW UI::UIMusicBar(frame, FManager.Get());
             FBar->SetMusicDuration(200.0f);
-            FBar->SetMusicPlayer(TRACKED_NEW PlayerStandIn(FPlaying, FLog));
+            FBar->SetPlayerLink(TRACKED_NEW PlayerStandIn(FPlaying, FLog));
             Draw();
         }
 
@@ -180,7 +180,7 @@ TEST_F(MusicBarTest, IgnoredEventsAndHover)
     Move(Left + 10.0f, Top - 20.0f);
     ExpectLook(0.5f, 0xFFFFFF00u);
 
-    FBar->SetMusicPlayer(nullptr);
+    FBar->SetPlayerLink(nullptr);
     Move(Left + 10.0f);
     ExpectLook(0.5f, 0xFFFFFF00u);
     auto const reports = DrawingTests::CaptureReports([&] {
@@ -262,7 +262,7 @@ TEST_F(MusicBarTest, SecondPlayerIsReportedAndReplacesTheFirst)
     bool other = false;
     Log otherLog;
     auto const reports = DrawingTests::Summary(
-        DrawingTests::CaptureReports([&] { FBar->SetMusicPlayer(TRACKED_NEW PlayerStandIn(other, otherLog)); }));
+        DrawingTests::CaptureReports([&] { FBar->SetPlayerLink(TRACKED_NEW PlayerStandIn(other, otherLog)); }));
     EXPECT_EQ(reports, std::vector<std::string>{"Warning FTimerSynchroItem == nullptr"});
     Press(Left);
     EXPECT_EQ(otherLog, (Log{"seek 0"}));

@@ -4,11 +4,13 @@
 #include "PanelFixture.h"
 #include "Reports.h"
 
+#include "app/Sources/Audio/Clavina.h"
 #include "app/Sources/Render/PianoScreen/MusicBackgroundComponent.h"
 #include "app/Sources/Render/PianoScreen/PianoKeyCircleEffects.h"
 #include "app/Sources/Render/PianoScreen/UIPianoComponent.h"
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Render/PianoScreen/UIPianoVAO.h"
+#include "graphics/Sources/AUpdater.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIRectangle.h"
 
@@ -69,6 +71,11 @@ protected:
 
 TEST_F(ControllerTest, TheTreeHasTheKeyboardWithItsGlowAndBoxAndHiddenCircles)
 {
+    Frame();
+    FPanel->PlayNote(40, 1.f, MelodyLabel);
+    std::vector<Report> const reports = ReportsOf([&] { Frame(); });
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
     UI::UIPianoComponent* const keyboard = FPanel->GetPianoComponent();
     ASSERT_EQ(FPanel->GetComponents().size(), 1u);
     EXPECT_EQ(FPanel->GetComponents()[0].Get(), keyboard);
@@ -112,6 +119,32 @@ TEST_F(ControllerTest, NotesReachEveryPartAndThePedalHoldsNoteOffs)
     for (UI::NoteInfos const& circle : Circles())
         EXPECT_NE(circle.timeStop, 0u) << int(circle.key);
     EXPECT_FALSE(FPanel->IsSustainDown());
+}
+
+class TestUpdater : public AUpdater
+{
+protected:
+    void VirtualInit() override {}
+    void VirtualStop() override {}
+};
+
+TEST_F(ControllerTest, TheInstrumentsNoticesReachThePanel)
+{
+    Frame();
+    scopedptr<TestUpdater> updater = TRACKED_NEW TestUpdater();
+    scopedptr<Clavina> piano = TRACKED_NEW Clavina(updater.Get()); // no samples: silent
+    piano->SetPianoController(FPanel.Get());
+    piano->PlayNote(50, 0.5f, MelodyLabel);
+    piano->SetSustain(true);
+    piano->StopNote(50);
+    RunRenderPass();
+    EXPECT_TRUE(IsLit(50));
+    EXPECT_TRUE(FPanel->IsSustainDown());
+    piano->SetSustain(false);
+    RunRenderPass();
+    EXPECT_FALSE(IsLit(50));
+    piano->SetPianoController(nullptr);
+    piano->CleanUp();
 }
 
 TEST_F(ControllerTest, TheSustainBoxSitsRightOfTheKeyboardGreyThenGreen)

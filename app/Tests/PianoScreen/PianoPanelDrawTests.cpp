@@ -416,4 +416,35 @@ TEST_F(PanelTest, TheGlowIsBrighterOverAStruckKey)
     EXPECT_GT(At(frameAfter, struckX, y).b, At(frameAfter, silentX, y).b + 40);
     EXPECT_EQ(At(frameAfter, 100.f, y).b, 0); // nothing outside the box
 }
+// ---- the circles, shown (the panel keeps them hidden) --------------------------------
+
+TEST_F(PanelTest, ShownCirclesAreDrawnOverTheirKeysWithoutReports)
+{
+    UI::UIFrameProperties frame;
+    frame.FAbsolutePosition = float2(0.f, 0.f);
+    frame.FRelativeSize = float2(1.f, 1.f);
+    scopedptr<UI::PianoKeyCircleEffects> effects = TRACKED_NEW UI::PianoKeyCircleEffects(frame, 200.f, 0.1f, 0);
+    uint64_t now = 0;
+    effects->SetClock([&now] { return now; });
+    effects->SetPianoBBox(BoundingBox(float2(300.f, 600.f), float2(1900.f, 160.f)));
+    FUIManager->AddComponent(2, effects.Get());
+    effects->PlayNote(0, 1.f, UserLabel); // red, centred at x = 300 + W / 2
+
+    std::vector<unsigned char> picture;
+    std::vector<Report> const reports = ReportsOf([&] { picture = DrawFrame(); });
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    float const x = (300.f + 1900.f / 104.f) * 0.625f, y = 600.f * 0.625f;
+    Rgb const centre = At(picture, x, y);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.g, 30);
+    EXPECT_EQ(At(picture, x + 60.f, y).r, 0);
+
+    // Released and 5 s later: dropped at the next clean.
+    now = 1000;
+    effects->StopNote(0);
+    now = 1000 + 5000001;
+    effects->CleanNoteList();
+    EXPECT_TRUE(effects->GetNoteList().empty());
+    EXPECT_EQ(At(DrawFrame(), x, y).r, 0);
+}
 } // namespace

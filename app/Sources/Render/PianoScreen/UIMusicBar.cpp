@@ -1,7 +1,9 @@
 // The progress bar: gauge, seeking and its fade.
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
 
+#include "app/Sources/Render/PianoScreen/MusicBarPlayer.h"
 #include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
 
 namespace Global
 {
@@ -53,7 +55,12 @@ namespace UI
         SetValue(FMusicDuration > 0.0f ? parSeconds / FMusicDuration : 0.0f);
     }
 
-    void UIMusicBar::SetMusicPlayer(IMusicBarPlayer* parPlayer)
+    void UIMusicBar::SetMusicPlayer(Music::MusicPlayer* parPlayer)
+    {
+        SetPlayerLink(parPlayer != nullptr ? TRACKED_NEW MusicBarPlayer(parPlayer) : nullptr);
+    }
+
+    void UIMusicBar::SetPlayerLink(IMusicBarPlayer* parPlayer)
     {
         FMusicPlayer = nullptr;
         if (parPlayer == nullptr)

@@ -14,6 +14,11 @@
 
 namespace Global
 {
+namespace Music
+{
+    class MusicPlayer;
+}
+
 namespace UI
 {
     class UIManager;
@@ -32,10 +37,11 @@ namespace UI
         void SetMusicDuration(float parSeconds);
         // The play time in seconds (negative during the lead-in).
         void SetTimer(float parSeconds);
-        // The player behind the bar, which the bar then owns with its seek
-        // channel; null drops it. Called in the piano screen's on-load and
-        // on-unload steps while both loops are paused.
-        void SetMusicPlayer(IMusicBarPlayer* parPlayer);
+        // The player behind the bar (null: none). Called in the piano
+        // screen's on-load and on-unload steps while both loops are paused.
+        void SetMusicPlayer(Music::MusicPlayer* parPlayer);
+        // The same with the link to the player given whole; the bar owns it.
+        void SetPlayerLink(IMusicBarPlayer* parPlayer);
         // The player reports that the piece plays again: a later release has
         // nothing to continue.
         void OnMusicPlayed() { FWasPlaying = false; }
