@@ -1,10 +1,4 @@
 // The piano screen.
-//
-// Built once the music panel, the terminal key reader and the main menu it
-// connects are in the tree.
-#if __has_include("app/Sources/Render/PianoScreen/UIMusicController.h") &&                                             \
-                  __has_include("app/Sources/Render/PianoScreen/PianoTerminalInputs.h") &&                             \
-                                __has_include("app/Sources/Screen/MainMenuScreen.h")
 #include "app/Sources/Screen/PianoScreen.h"
 
 #include "app/Sources/Music/MusicManager.h"
@@ -13,7 +7,9 @@
 #include "app/Sources/Render/MainMenu/UITitleController.h"
 #include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
+#if CLAVINA_HAS_MUSIC_PANEL
 #include "app/Sources/Render/PianoScreen/UIMusicController.h"
+#endif
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Utility/Renderer.h"
@@ -108,7 +104,9 @@ PianoScreen::~PianoScreen()
     ASSERT_ERROR(FUIManager == nullptr);
     ASSERT_ERROR(FContentList == nullptr);
     ASSERT_ERROR(FPianoController == nullptr);
+#if CLAVINA_HAS_MUSIC_PANEL
     ASSERT_ERROR(FMusicController == nullptr);
+#endif
     ASSERT_ERROR(FTitleController == nullptr);
     ASSERT_ERROR(FVersion == nullptr);
     ASSERT_ERROR(FBackground == nullptr);
@@ -123,11 +121,14 @@ PianoScreen::~PianoScreen()
     FBackButton = nullptr;
     FBackListener = nullptr;
     FPianoController = nullptr;
+#if CLAVINA_HAS_MUSIC_PANEL
     FMusicController = nullptr;
+#endif
     FTitleController = nullptr;
     FVersion = nullptr;
     FBackground = nullptr;
     FUIManager = nullptr;
+    FUpdater = nullptr;
     if (FClavina != nullptr)
         FClavina->CleanUp();
     FClavina = nullptr;
@@ -137,10 +138,9 @@ void PianoScreen::VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, Thre
 {
     if (!ASSERT_FATAL(parUpdater != nullptr))
         return;
+    FUpdater = parUpdater;
     if (parThread == ThreadType::Render)
         LoadRender(parRenderer);
-    else if (parThread == ThreadType::Update)
-        LoadUpdate(parUpdater);
 }
 
 void PianoScreen::LoadRender(ARenderer* parRenderer)
@@ -174,6 +174,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     FPianoController = TRACKED_NEW UI::UIPianoController(uiManager, FitFrame());
     FContentList->InsertComponent(FPianoController);
 
+#if CLAVINA_HAS_MUSIC_PANEL
     if (HasMusic())
     {
         UI::UIFrameProperties musicFrame;
@@ -183,6 +184,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
         FContentList->InsertComponent(FMusicController, 0);
         FContentList->InsertComponent(FMusicController->GetMusicBar());
     }
+#endif
     uiManager->AddComponent(kContentLayer, FContentList);
 
     if (FTitleController == nullptr)
@@ -209,15 +211,17 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     uiManager->AddComponent(kBackgroundLayer, FBackButton);
 }
 
-void PianoScreen::LoadUpdate(AUpdater* parUpdater)
+void PianoScreen::LoadUpdate()
 {
+    if (!ASSERT_FATAL(FUpdater != nullptr))
+        return;
     if (HasMusic())
     {
-        FMusicManager = TRACKED_NEW Music::MusicManager(parUpdater);
+        FMusicManager = TRACKED_NEW Music::MusicManager(FUpdater);
         FMusicManager->SetAlgoType(FAlgoType, FSeed);
         FMusicManager->Init(FClavina);
     }
-    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(parUpdater, FMusicManager);
+    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(FUpdater, FMusicManager);
 }
 
 void PianoScreen::VirtualOnScreenLoad()
@@ -226,13 +230,28 @@ void PianoScreen::VirtualOnScreenLoad()
     // instrument, the manager and the panels are not in use meanwhile.
     if (!ASSERT_FATAL(FClavina != nullptr))
         return;
+    // The update-side objects are made here rather than in the update half of
+    // the load: the music manager binds its M key through the render thread
+    // and waits for it, which must not happen inside a load half (the render
+    // half may be waiting for that very half to end).
+    LoadUpdate();
     FClavina->SetPianoController(FPianoController);
-    if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
+    if (HasMusic() && FMusicManager != nullptr)
     {
-        FMusicManager->SetMusicController(FMusicController);
+#if CLAVINA_HAS_MUSIC_PANEL
+        if (FMusicController != nullptr)
+            FMusicManager->SetMusicController(FMusicController);
+#endif
+        // The first piece is composed and started before the panel can send
+        // commands or seeks to it.
         FMusicManager->GenerateMusic();
-        FMusicController->SetMusicManager(FMusicManager);
-        FMusicController->SetMusicPlayer(FMusicManager->GetMusicPlayer());
+#if CLAVINA_HAS_MUSIC_PANEL
+        if (FMusicController != nullptr)
+        {
+            FMusicController->SetMusicManager(FMusicManager);
+            FMusicController->SetMusicPlayer(FMusicManager->GetMusicPlayer());
+        }
+#endif
     }
     if (FPianoController != nullptr)
         FPianoController->SetClavina(FClavina);
@@ -244,6 +263,7 @@ void PianoScreen::VirtualOnScreenUnload()
     if (FPianoController != nullptr)
         FPianoController->SetClavina(nullptr);
     UI::UIFrameProperties pinned;
+#if CLAVINA_HAS_MUSIC_PANEL
     if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
     {
         FMusicController->SetMusicPlayer(nullptr);
@@ -252,17 +272,14 @@ void PianoScreen::VirtualOnScreenUnload()
             PinOutsideList(FContentList, bar, 2, pinned);
         PinOutsideList(FContentList, FMusicController, 0, pinned);
     }
+    if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
+        FMusicManager->SetMusicController(nullptr);
+#endif
     if (FPianoController != nullptr && FContentList != nullptr)
         PinOutsideList(FContentList, FPianoController, 0, pinned);
-    if (HasMusic() && FMusicManager != nullptr)
-    {
-        FMusicManager->SetMusicController(nullptr);
-        // The piece ends with the screen: its notes fade out instead of
-        // staying held in the instrument once the player is gone.
-        if (Music::MusicPlayer* const player = FMusicManager->GetMusicPlayer())
-            player->StopMusic(false);
-        FMusicManager->Terminate();
-    }
+    // The player and the manager end in the update half of the unload: the
+    // player is driven from the update thread only, and this step may run on
+    // the render thread.
     if (FClavina != nullptr)
     {
         FClavina->SetPianoController(nullptr);
@@ -290,6 +307,7 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
             FUIManager->AddComponent(kContentLayer, FPianoController);
         FPianoController->StartUnloadAnimation();
     }
+#if CLAVINA_HAS_MUSIC_PANEL
     if (FMusicController != nullptr)
     {
         if (FUIManager != nullptr)
@@ -302,14 +320,24 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
         if (FScreenLoader != nullptr)
             FScreenLoader->AddAnimated(FMusicController, ThreadType::Render);
     }
+#endif
 }
 
 void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 {
     if (parThread == ThreadType::Update)
     {
+        if (FMusicManager != nullptr)
+        {
+            // The piece ends with the screen: its notes fade out instead of
+            // staying held in the instrument once the player is gone.
+            if (Music::MusicPlayer* const player = FMusicManager->GetMusicPlayer())
+                player->StopMusic(false);
+            FMusicManager->Terminate();
+        }
         FPianoTerminalInputs = nullptr;
         FMusicManager = nullptr;
+        FUpdater = nullptr;
         return;
     }
     if (parThread != ThreadType::Render)
@@ -326,7 +354,9 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
     FBackground = nullptr;
     FVersion = nullptr;
     FTitleController = nullptr;
+#if CLAVINA_HAS_MUSIC_PANEL
     FMusicController = nullptr;
+#endif
     FUIManager = nullptr;
 }
 
@@ -363,4 +393,3 @@ void PianoScreen::SetAlgoType(unsigned char parAlgoType, std::wstring const& par
     FSeed = parSeed;
 }
 } // namespace Global
-#endif

@@ -15,6 +15,14 @@
 
 #include <string>
 
+// The music panel joins the screen once its class is in the tree; until then a
+// generated piece plays under the keyboard alone.
+#if __has_include("app/Sources/Render/PianoScreen/UIMusicController.h")
+#define CLAVINA_HAS_MUSIC_PANEL 1
+#else
+#define CLAVINA_HAS_MUSIC_PANEL 0
+#endif
+
 namespace Global
 {
 class BackButtonListener;
@@ -79,10 +87,12 @@ protected:
 
 private:
     void LoadRender(ARenderer* parRenderer);
-    void LoadUpdate(AUpdater* parUpdater);
+    void LoadUpdate();
     bool HasMusic() const { return FScreenType == PianoScreenType::MusicGenerator; }
 
     PianoScreenType::Type FScreenType;
+    // The updater the update-side objects of a visit register with.
+    safeptr<AUpdater> FUpdater;
     scopedptr<Clavina> FClavina;
     scopedptr<Music::MusicManager> FMusicManager;
     unsigned char FAlgoType;
@@ -91,7 +101,9 @@ private:
     safeptr<UI::UIManager> FUIManager;
     scopedptr<UI::UIVerticalList> FContentList;
     refptr<UI::UIPianoController> FPianoController;
+#if CLAVINA_HAS_MUSIC_PANEL
     refptr<UI::UIMusicController> FMusicController;
+#endif
     refptr<UI::UITitleController> FTitleController;
     refptr<UI::UITextComponent> FVersion;
     refptr<UI::LinesBackgroundComponent> FBackground;
