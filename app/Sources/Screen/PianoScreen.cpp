@@ -277,12 +277,18 @@ void PianoScreen::VirtualOnScreenUnload()
 #endif
     if (FPianoController != nullptr && FContentList != nullptr)
         PinOutsideList(FContentList, FPianoController, 0, pinned);
-    // The player and the manager end in the update half of the unload: the
-    // player is driven from the update thread only, and this step may run on
-    // the render thread.
     if (FClavina != nullptr)
     {
         FClavina->SetPianoController(nullptr);
+        // The piece ends with the screen: every note the player holds starts
+        // its release fade now instead of sounding on once the player is gone.
+        // The instrument does it, as the player's stop would, because this
+        // step may run on the render thread, where the player is not driven.
+        if (HasMusic())
+        {
+            for (uint8_t key = 0; key < 88; ++key)
+                FClavina->StopNote(key);
+        }
         FClavina->SetSustain(false);
     }
 }
@@ -325,23 +331,17 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
 
 void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 {
-    if (parThread == ThreadType::Update)
-    {
-        if (FMusicManager != nullptr)
-        {
-            // The piece ends with the screen: its notes fade out instead of
-            // staying held in the instrument once the player is gone.
-            if (Music::MusicPlayer* const player = FMusicManager->GetMusicPlayer())
-                player->StopMusic(false);
-            FMusicManager->Terminate();
-        }
-        FPianoTerminalInputs = nullptr;
-        FMusicManager = nullptr;
-        FUpdater = nullptr;
-        return;
-    }
     if (parThread != ThreadType::Render)
         return;
+    // The update-side objects go on the render thread: the music manager
+    // unbinds its M key there at once, where from the update thread it would
+    // wait for the render thread, itself waiting for this unload to end.
+    // Both loops are paused, so nothing steps them meanwhile.
+    if (FMusicManager != nullptr)
+        FMusicManager->Terminate();
+    FPianoTerminalInputs = nullptr;
+    FMusicManager = nullptr;
+    FUpdater = nullptr;
     // The notices the instrument and the player posted for this visit's
     // panels run now, while the panels still exist: once the screen lets them
     // go (at once when the program ends) a later frame must not reach them.
