@@ -46,13 +46,19 @@ namespace TextProcessor
 
             std::int64_t const width = parMetrics.FSize.x();
             std::int64_t const height = parMetrics.FSize.y();
+            // The glyph's alpha for each coverage value, computed once.
+            unsigned char alphas[256];
+            for (unsigned int coverage = 0; coverage < 256; ++coverage)
+                alphas[coverage] = static_cast<unsigned char>(static_cast<float>(it->color.a * coverage) / 255.0);
+
             bool outsideReported = false;
-            for (unsigned int i = 0; i < bitmap.width; ++i)
+            for (unsigned int j = 0; j < bitmap.rows; ++j)
             {
-                for (unsigned int j = 0; j < bitmap.rows; ++j)
+                std::int64_t const y = static_cast<std::int64_t>(it->position.y()) + j;
+                unsigned char const* const row = Row(bitmap, j);
+                for (unsigned int i = 0; i < bitmap.width; ++i)
                 {
                     std::int64_t const x = static_cast<std::int64_t>(it->position.x()) + i;
-                    std::int64_t const y = static_cast<std::int64_t>(it->position.y()) + j;
                     // x and y are checked each on its own: an x past the right
                     // edge must not wrap into the next row.
                     if (x < 0 || x >= width || y < 0 || y >= height)
@@ -66,15 +72,19 @@ namespace TextProcessor
                         continue;
                     }
                     std::size_t const posInBuffer = static_cast<std::size_t>((height - 1 - y) * width + x) * 4;
-                    ColorRGBAu const c1(MyVector<unsigned char, 4>(parPixels + posInBuffer));
+                    unsigned char* const pixel = parPixels + posInBuffer;
+                    ColorRGBAu c1;
+                    c1.r = pixel[0];
+                    c1.g = pixel[1];
+                    c1.b = pixel[2];
+                    c1.a = pixel[3];
                     ColorRGBAu c2 = it->color;
-                    unsigned char const coverage = Coverage(bitmap, Row(bitmap, j), i);
-                    c2.a = static_cast<unsigned char>(static_cast<float>(it->color.a * coverage) / 255.0);
+                    c2.a = alphas[Coverage(bitmap, row, i)];
                     ColorRGBAu const c3 = it->maxBlend ? Color::Max(c1, c2) : Color::Blend(c1, c2);
-                    parPixels[posInBuffer] = c3.r;
-                    parPixels[posInBuffer + 1] = c3.g;
-                    parPixels[posInBuffer + 2] = c3.b;
-                    parPixels[posInBuffer + 3] = c3.a;
+                    pixel[0] = c3.r;
+                    pixel[1] = c3.g;
+                    pixel[2] = c3.b;
+                    pixel[3] = c3.a;
                     ASSERT_ERROR((c3.a != 0) || (c1.a <= 1 && c2.a <= 1));
                 }
             }

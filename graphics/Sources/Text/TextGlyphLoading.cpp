@@ -6,6 +6,7 @@
 
 #include FT_GLYPH_H
 
+#include <algorithm> // for std::clamp
 #include <limits>
 
 namespace Global
@@ -120,7 +121,10 @@ namespace TextProcessor
         FT_Glyph stroke = nullptr;
         if (parBorder.size != 0 && ASSERT_FATAL(parStroker != nullptr))
         {
-            FT_Stroker_Set(parStroker, static_cast<FT_Fixed>(parBorder.size * 64), FT_STROKER_LINECAP_ROUND,
+            // A radius no 26.6 value can hold is clamped rather than wrapped.
+            std::int64_t const limit = std::numeric_limits<std::int64_t>::max() / 64;
+            std::int64_t const radius = std::clamp<std::int64_t>(parBorder.size, -limit, limit) * 64;
+            FT_Stroker_Set(parStroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             if (FT_Get_Glyph(face->glyph, &stroke) != FT_Err_Ok)
                 stroke = nullptr;

@@ -149,9 +149,11 @@ namespace TextProcessor
         void SetLineAdvance(Context& parContext, std::size_t parId, std::int64_t parHeight)
         {
             PreProcessGlyph& glyph = parContext.list[parId];
-            std::int64_t const advance =
-                (Pixels(parHeight) + parContext.paragraph.FLineSpacing) * static_cast<std::int64_t>(glyph.FLineBreakNb);
-            glyph.FAdvance.y() = ClampToInt32(advance);
+            std::int64_t const line = Pixels(parHeight) + parContext.paragraph.FLineSpacing;
+            std::int64_t const breakNb = glyph.FLineBreakNb;
+            // Saturates at the largest advance instead of overflowing.
+            std::int64_t const maximum = std::numeric_limits<std::int32_t>::max();
+            glyph.FAdvance.y() = ClampToInt32(breakNb != 0 && line > maximum / breakNb ? maximum : line * breakNb);
         }
 
         // The nearest glyph at or before parFrom whose FAdvance.y is set, or 0.

@@ -36,8 +36,10 @@ namespace TextProcessor
 
     // --- The layout and its products -------------------------------------
 
-    // Lays parTextProperties out in parProperties into paroutGlyphList (empty
-    // on entry; its glyphs then belong to it) and returns the bitmap's metrics.
+    // Lays parTextProperties out in parProperties into paroutGlyphList and
+    // returns the bitmap's metrics. The list must be empty on entry (a list
+    // that is not is reported and emptied); its glyphs then belong to it and
+    // are released with it, so the list must go before the font manager.
     // parScale multiplies the sizes of FontSize::Scaled runs; a non-zero
     // component of parSizeOverride replaces FMaxWidth (x) or FMaxHeight (y).
     TextMetrics PreProcess(std::vector<Glyph>& paroutGlyphList, AdvancedTextProperties& parTextProperties,
