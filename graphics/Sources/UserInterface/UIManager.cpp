@@ -1,5 +1,7 @@
 #include "graphics/Sources/UserInterface/UIManager.h"
 
+#include "graphics/Sources/UserInterface/UIHintManager.h"
+
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
@@ -98,13 +100,18 @@ namespace UI
             layer->InvalidatePlacement();
     }
 
-    void UIManager::SetHintManager(UIController* parHintManager)
+    void UIManager::InitHintManager(unsigned int n)
     {
-        FHintManager = parHintManager;
+        ASSERT_ERROR(FHintManager == nullptr);
+        // The new manager registers as a controller before the old one is
+        // deleted and leaves the list.
+        FHintManager = TRACKED_NEW UIHintManager(this, n);
     }
 
     void UIManager::DeleteHintManager()
     {
+        if (!ASSERT_ERROR(FHintManager != nullptr))
+            return;
         FHintManager = nullptr;
     }
 

@@ -15,6 +15,8 @@ namespace Global
 {
 namespace UI
 {
+    class UIHintManager;
+
     class UIManager : public virtual SmartPointer
     {
     public:
@@ -36,11 +38,12 @@ namespace UI
         // After a change of gPixelRatio: every component is placed again.
         void InvalidateMainBoxes();
 
-        // The hint manager is a controller the UI manager owns; it is deleted
-        // before the layers, since its hint box sits in one of them.
-        void SetHintManager(UIController* parHintManager);
+        // The hint manager, a controller the UI manager owns, with its cursor
+        // listener on input layer n. A second one replaces the first.
+        void InitHintManager(unsigned int n);
         void DeleteHintManager();
-        UIController* GetHintManager() const { return FHintManager.Get(); }
+        // Null before InitHintManager and after DeleteHintManager.
+        UIHintManager* GetHintManager() const { return FHintManager.Get(); }
 
         void AddController_AssertNotContained(UIController* parController);
         void RemoveController_AssertContained(UIController* parController);
@@ -53,7 +56,7 @@ namespace UI
         unsigned int FFgLayers;
         std::vector<safeptr<UIContainer>> FContainerList;
         std::vector<safeptr<UIController>> FControllerList;
-        scopedptr<UIController> FHintManager;
+        scopedptr<UIHintManager> FHintManager;
     };
 } // namespace UI
 } // namespace Global

@@ -124,6 +124,20 @@ TEST_F(DrawingTest, AQuadSizedByItsTextureCoversOnePixelPerTexel)
     EXPECT_FLOAT_EQ(quad.GetPosition().y(), 16.f - 12.8f);
 }
 
+// One flag: that axis keeps the texture's proportions at the other axis's
+// size from the frame properties.
+TEST_F(DrawingTest, OneFlagKeepsTheTextureProportions)
+{
+    UISimpleTextureComponent wide(Absolute(F(0.f, 0.f), F(5.f, 20.f)), SolidTexture(48, 24, 1, 1, 1), true, false);
+    UISimpleTextureComponent tall(Absolute(F(0.f, 0.f), F(12.f, 5.f)), SolidTexture(48, 24, 1, 1, 1), false, true);
+    Place(wide);
+    Place(tall);
+    EXPECT_FLOAT_EQ(wide.GetSize().x(), 40.f);
+    EXPECT_FLOAT_EQ(wide.GetSize().y(), 20.f);
+    EXPECT_FLOAT_EQ(tall.GetSize().x(), 12.f);
+    EXPECT_FLOAT_EQ(tall.GetSize().y(), 6.f);
+}
+
 TEST_F(DrawingTest, WithoutTextureOrFlagsTheFrameSizeStands)
 {
     UISimpleTextureComponent noTexture(Absolute(F(0.f, 0.f), F(10.f, 20.f)), nullptr, true, true);

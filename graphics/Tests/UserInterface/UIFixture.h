@@ -1,10 +1,10 @@
 // The world the widgets expect on the render thread: a hidden GL 4.1 context,
-// the thread registry, the render queues, an input manager of two layers, the
-// vertex-array, shader-program and font managers with the source tree's
-// common folder, a window manager without a window (its cursor position is
-// the cursor box's corner, which the tests move), a UI manager over a
-// 160 x 96 space (100 x 60 pixels at the ratio 0.625), and a clock that the
-// tests advance by hand.
+// the thread registry, the render queues, an input manager (two layers unless
+// a fixture asks for more), the vertex-array, shader-program and font
+// managers with the source tree's common folder, a window manager without a
+// window (its cursor position is the cursor box's corner, which the tests
+// move), a UI manager over a 160 x 96 space (100 x 60 pixels at the ratio
+// 0.625), and a clock that the tests advance by hand.
 #pragma once
 
 #include "graphics/Sources/Inputs/InputManager.h"
@@ -75,7 +75,7 @@ protected:
         SynchronisationManagerToRender::CreateInstance();
         PrioritySynchronisationManagerToRender::CreateInstance();
         InputManager::CreateInstance();
-        InputManager::GetInstance()->SetLayerNb(2);
+        InputManager::GetInstance()->SetLayerNb(FInputLayers);
         FontManager::CreateInstance();
         FontManager::GetInstance()->Init("common/Fonts");
         FWindow = TRACKED_NEW WindowManager();
@@ -151,6 +151,7 @@ protected:
     // blends, and reads it back.
     Picture DrawPicture(std::vector<UIComponent*> const& parComponents = {});
 
+    unsigned int FInputLayers = 2; // set in a fixture's constructor to change it
     scopedptr<WindowManager> FWindow;
     scopedptr<UIManager> FUIManager;
 };
@@ -164,6 +165,12 @@ struct UITest::Picture
 
     unsigned char const* At(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 4]; }
     std::string Pixel(int x, int y) const { return DrawingTests::Pixel(pixels, width, x, y); }
+    // The colour alone: over an opaque background the blended alpha says nothing.
+    std::string Rgb(int x, int y) const
+    {
+        unsigned char const* p = At(x, y);
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    }
 };
 
 // Writes a picture as a binary PPM (RGB) under the build folder, for a look

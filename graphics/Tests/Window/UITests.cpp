@@ -619,28 +619,11 @@ TEST_F(UITest, DeletingTheManagerWithControllersAndAHintManager)
     Log log;
     auto* manager = new UIManager();
     manager->Init(2, 5, BoundingBox(F(0, 0), F(2560, 1440)));
-    // A hint manager owns a box in layer 4 and leaves it when deleted.
-    class HintManager : public UIController
-    {
-    public:
-        explicit HintManager(UIManager* parManager)
-            : UIController(parManager)
-            , FBox(Absolute(F(0, 0), F(1, 1)))
-        {
-            parManager->AddComponent(4, &FBox);
-        }
-        ~HintManager() override { FBox.RemoveFromFather(); }
-
-    protected:
-        void VirtualUpdate() override {}
-
-    private:
-        Leaf FBox;
-    };
-    manager->SetHintManager(TRACKED_NEW HintManager(manager));
+    // A hint manager whose box was never built.
+    manager->InitHintManager(1);
     Controller left(manager, log, "left");
     auto const reports = CaptureReports([&] { delete manager; });
-    // The hint manager went first, so its box found its layer alive; the
+    // The hint manager went first and left the controller list; the
     // controller still registered is reported.
     ExpectReports(reports, {Expect("Error", ManagerFile, "FHintManager == nullptr"),
                             Expect("Error", ManagerFile, "FControllerList.empty()")});
