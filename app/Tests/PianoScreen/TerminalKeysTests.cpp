@@ -197,6 +197,40 @@ TEST(TerminalKeyReaderTest, OnAPseudoTerminalKeysComeOneByOneAndTheTerminalIsLef
     close(slave);
 }
 
+TEST(TerminalKeyReaderTest, KeysTypedOnAPseudoTerminalReachThePlayerAndTheManager)
+{
+    int const master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    {
+        StandardInputSwap swap(slave);
+        std::vector<std::string> log;
+        PlayerStandIn player{&log, true};
+        ManagerStandIn manager{&log, &player};
+        ASSERT_EQ(write(master, "gGmpMrSsq", 9), 9);
+
+        // As the update loop would step the reader: one key per step, q ends it.
+        TerminalKeyReader reader;
+        bool quit = false;
+        for (int step = 0; step < 500 && !quit; ++step)
+        {
+            int const key = reader.ReadKey();
+            if (key == TerminalKeyReader::NoKey)
+                usleep(1000);
+            else
+                quit = TerminalKey::Perform(TerminalKey::ActionOf(key), &manager);
+        }
+        EXPECT_TRUE(quit);
+        EXPECT_EQ(log, (std::vector<std::string>{"stop 0", "generate", "stop 0", "minor", "pause", "stop 0", "start",
+                                                 "stop 0"}));
+    }
+    close(slave);
+    close(master);
+}
+
 TEST(TerminalKeyReaderTest, OnDevNullTheReaderStopsPolling)
 {
     int const null = open("/dev/null", O_RDONLY);
