@@ -38,9 +38,8 @@ namespace
             FWindow->SetBBoxForCursorPos(Box(0, 0, 2560, 1440));
             FManager = TRACKED_NEW UI::UIManager();
             FManager->Init(2, 5, Box(0, 0, 2560, 1440));
-            UI::UIHintManager* const hints = TRACKED_NEW UI::UIHintManager(FManager.Get(), 1);
-            FManager->SetHintManager(hints);
-            hints->InitComponent(UI::HintStyle::Default, 6);
+            FManager->InitHintManager(1);
+            FManager->GetHintManager()->InitComponent(UI::HintStyle::Default, 6);
 
             UI::UIFrameProperties frame;
             frame.FAbsolutePosition = float2(0.0f, 300.0f);
@@ -58,12 +57,12 @@ namespace
         void TearDown() override
         {
             // The piano screen takes the bar out of its list before the panel goes.
-            FBarFather->RemoveComponent_AssertContained(FPanel->GetMusicBar());
+            FPanel->GetMusicBar()->RemoveFromFather();
             FBarFather = nullptr;
             FPanel = nullptr;
             if (FManager != nullptr)
             {
-                static_cast<UI::UIHintManager*>(FManager->GetHintManager())->ClearComponent(UI::HintStyle::Default);
+                FManager->GetHintManager()->ClearComponent(UI::HintStyle::Default);
                 FManager->DeleteHintManager();
             }
             FManager = nullptr;
@@ -279,6 +278,27 @@ TEST_F(MusicPanelTest, ExitAnimation)
     EXPECT_FALSE(FPanel->GetMusicInfosController()->IsBoxOpen());
 }
 
+// Notices still queued for a visit that is being left change nothing.
+TEST_F(MusicPanelTest, NoticesDroppedOnceLeft)
+{
+    Frame();
+    FPanel->SetMusic(Piece(100.0f));
+    FPanel->SetTimer(10.0f);
+    FPanel->DropNotices();
+    FPanel->SetMusic(Piece(20.0f));
+    FPanel->SetTimer(50.0f);
+    FPanel->SetSpeed(2.0f);
+    FPanel->PauseMusic();
+    FPanel->StopMusic();
+    FPanel->SetMusicInfos(L"late");
+    EXPECT_EQ(FPanel->GetTimerText()->GetText(), L"00:10 / 01:40");
+    EXPECT_EQ(FPanel->GetMusicComponent()->GetTimer(), 10.0f);
+    EXPECT_EQ(FPanel->GetSpeedText()->GetText(), L"");
+    EXPECT_EQ(FPanel->GetMusicPlayer()->GetButton(0)->GetTexture(), FPanel->GetMusicPlayer()->GetPauseTexture());
+    EXPECT_EQ(FPanel->GetMusicInfosController()->GetText()->GetText(), L"");
+    EXPECT_EQ(FPanel->GetSizeInBeats(), 6.0f);
+}
+
 // The transport row drawn over the panel: each button's box holds its icon's
 // light pixels, decoded from the generated files.
 TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
@@ -323,6 +343,32 @@ TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
     for (unsigned int i = 1; i < UI::UIMusicPlayer::ButtonNb; ++i)
         EXPECT_EQ(row->GetButton(i)->GetBBox().GetPosition().x(),
                   row->GetButton(i - 1)->GetBBox().GetPosition().x() + row->GetButton(i - 1)->GetBBox().GetSize().x());
+}
+
+// Resting on a transport button shows its hint.
+TEST_F(MusicPanelTest, TransportHints)
+{
+    Frame();
+    UI::UIHintManager* const hints = FManager->GetHintManager();
+    wchar_t const* const texts[UI::UIMusicPlayer::ButtonNb] = {
+        L"Play/Pause (SPACE)",  L"Stop (S)",      L"Replay (R)",      L"Regen (G)",
+        L"Go Back (BACKSPACE)", L"Slow Down (-)", L"Reset Speed (0)", L"Speed Up (+)"};
+    for (unsigned int i = 0; i < UI::UIMusicPlayer::ButtonNb; ++i)
+    {
+        // Away from every button until the last hint is gone, then a rest on this one.
+        MoveTo(float2(2000.0f, 1400.0f));
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Advance(0.2);
+            Frame();
+        }
+        BoundingBox const box = FPanel->GetMusicPlayer()->GetButton(i)->GetBBox();
+        MoveTo(float2(box.GetPosition().x() + 10.0f, box.GetPosition().y() + 10.0f));
+        Advance(0.3);
+        Frame();
+        ASSERT_NE(hints->GetRequestedHint(), nullptr) << i;
+        EXPECT_EQ(hints->GetRequestedHint()->GetProperties().text, texts[i]);
+    }
 }
 
 // While a piece plays and the bar fades in, the view is not rebuilt.

@@ -85,6 +85,7 @@ namespace UI
         , FPlayerDisabled(false)
         , FMouseOverControls(false)
         , FHasMusic(false)
+        , FDropNotices(false)
         , FTimerTextAnimation(AnimationType::Bezier, 500000, 500000, 0)
         , FViewAnimation(AnimationType::Linear, 1000000, 0, 0)
     {
@@ -150,6 +151,8 @@ namespace UI
 
     void UIMusicController::SetMusic(Music::PlayerStatesSnapshot parMusic)
     {
+        if (FDropNotices)
+            return;
         static std::vector<Music::PlayerState> const noMusic;
         std::vector<Music::PlayerState> const& states = parMusic != nullptr ? *parMusic : noMusic;
         FMusicDuration = Music::GetMusicDuration(states);
@@ -162,11 +165,15 @@ namespace UI
 
     void UIMusicController::SetTempo(uint8_t parTempo)
     {
+        if (FDropNotices)
+            return;
         FMusicComponent->SetTempo(parTempo);
     }
 
     void UIMusicController::SetSizeInBeats(float parSizeInBeats)
     {
+        if (FDropNotices)
+            return;
         FMusicComponent->SetSizeInBeats(parSizeInBeats);
     }
 
@@ -177,6 +184,8 @@ namespace UI
 
     void UIMusicController::SetTimer(float parSeconds)
     {
+        if (FDropNotices)
+            return;
         if (FMusicComponent->IsHidden())
             FMusicComponent->ShowInUI();
         FMusicComponent->SetTimer(parSeconds);
@@ -188,27 +197,37 @@ namespace UI
 
     void UIMusicController::StopMusic()
     {
+        if (FDropNotices)
+            return;
         FMusicComponent->StopMusic();
     }
 
     void UIMusicController::PlayMusic()
     {
+        if (FDropNotices)
+            return;
         FMusicPlayer->OnMusicPlayed();
         FMusicBar->OnMusicPlayed();
     }
 
     void UIMusicController::PauseMusic()
     {
+        if (FDropNotices)
+            return;
         FMusicPlayer->OnMusicPaused();
     }
 
     void UIMusicController::SetSpeed(float parSpeed)
     {
+        if (FDropNotices)
+            return;
         FSpeedText->SetText(SpeedText(parSpeed));
     }
 
     void UIMusicController::SetMusicInfos(std::wstring const& parInfos)
     {
+        if (FDropNotices)
+            return;
         FMusicInfosController->SetMusicInfos(parInfos);
     }
 
@@ -314,6 +333,7 @@ namespace UI
     {
         if (!ASSERT_FATAL(FMusicBar != nullptr))
             return;
+        DropNotices();
         FMusicBar->StartUnloadAnimation();
         TurnBack(FTimerTextAnimation);
         if (!FPlayerDisabled)

@@ -61,6 +61,12 @@ namespace UI
         void SetMusicManager(Music::MusicManager* parManager);
         UIMusicBar* GetMusicBar() const { return FMusicBar.Get(); }
 
+        // From now on the player's and the manager's notices are dropped:
+        // the piano screen calls it in its on-unload step (loops paused), so
+        // that notices still queued for this visit change nothing while the
+        // panel fades out. The exit calls it too.
+        void DropNotices() { FDropNotices = true; }
+        bool DropsNotices() const { return FDropNotices; }
         void StartUnloadAnimation();
         bool HasStopped() const override;
 
@@ -101,6 +107,7 @@ namespace UI
         bool FMouseOverControls;
         // A piece was set: the timer label is written from then on.
         bool FHasMusic;
+        bool FDropNotices;
         Animation FTimerTextAnimation;
         Animation FViewAnimation;
     };

@@ -115,8 +115,7 @@ namespace UI
         frame.FAbsolutePosition = float2(0.0f, 0.0f);
         frame.FHorizontalFitToContent = true;
         frame.FVerticalFitToContent = true;
-        UIHintManager* const hints =
-            parManager != nullptr ? dynamic_cast<UIHintManager*>(parManager->GetHintManager()) : nullptr;
+        UIHintManager* const hints = parManager != nullptr ? parManager->GetHintManager() : nullptr;
         for (unsigned int i = 0; i < ButtonNb; ++i)
         {
             Texture* texture = FPauseTexture.Get();
