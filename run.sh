@@ -7,8 +7,8 @@ scripts/setup.sh
 
 program=build/app/Clavina
 if [ ! -x "$program" ]; then
-  echo "Built the libraries; the program itself cannot start yet (it has no entry point)."
-  exit 0
+  echo "The build made no $program." >&2
+  exit 1
 fi
 # The resource folder is the executable's folder with this text appended.
 arguments=("/../../resources" "common")

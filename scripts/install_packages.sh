@@ -10,7 +10,7 @@ PACKAGES=(
   libglfw3-dev libfreetype-dev libopenal-dev libgl-dev libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev libspng-dev
   # headless display, input and audio for the program and its tests
-  xvfb xauth xdotool libopenal1
+  xvfb xauth xdotool x11-utils libx11-dev libopenal1
   # asset makers and reference tools used by tests
   python3 imagemagick sox fluidsynth fluid-soundfont-gm fonts-liberation fonts-materialdesignicons-webfont
   fonts-dotgothic16

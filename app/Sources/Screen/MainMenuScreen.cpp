@@ -164,8 +164,11 @@ void MainMenuScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
 {
     if (!ASSERT_FATAL(parScreenTo != nullptr))
         return;
-    if (!ASSERT_ERROR(parScreenTo->GetID() == ProjectScreen::Piano, "Not Implemented."))
+    if (parScreenTo->GetID() != ProjectScreen::Piano)
+    {
+        ASSERT_ERROR(false, "Not Implemented.");
         return;
+    }
     if (parThread != ThreadType::Render)
         return;
     PianoScreen* const piano = static_cast<PianoScreen*>(parScreenTo);

@@ -297,8 +297,11 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
 {
     if (!ASSERT_FATAL(parScreenTo != nullptr))
         return;
-    if (!ASSERT_ERROR(parScreenTo->GetID() == ProjectScreen::MainMenu, "Not Implemented."))
+    if (parScreenTo->GetID() != ProjectScreen::MainMenu)
+    {
+        ASSERT_ERROR(false, "Not Implemented.");
         return;
+    }
     if (parThread != ThreadType::Render)
         return;
     MainMenuScreen* const menu = static_cast<MainMenuScreen*>(parScreenTo);

@@ -64,9 +64,9 @@ void Renderer::VirtualInit()
     if (!ASSERT_FATAL(FUIManager != nullptr))
         return;
     FUIManager->Init(2, 5, box);
-    UI::UIHintManager* const hints = TRACKED_NEW UI::UIHintManager(FUIManager, 1);
-    FUIManager->SetHintManager(hints);
-    hints->InitComponent(UI::HintStyle::Default, 4);
+    FUIManager->InitHintManager(1);
+    if (UI::UIHintManager* const hints = FUIManager->GetHintManager())
+        hints->InitComponent(UI::HintStyle::Default, 4);
 
     UI::gPixelRatio = static_cast<float>(WindowHeight) / UIHeight;
 
@@ -80,7 +80,7 @@ void Renderer::VirtualStop()
     FBackInputListener = nullptr;
     if (FUIManager != nullptr)
     {
-        if (auto* const hints = dynamic_cast<UI::UIHintManager*>(FUIManager->GetHintManager()))
+        if (UI::UIHintManager* const hints = FUIManager->GetHintManager())
             hints->ClearComponent(UI::HintStyle::Default);
         if (FUIManager->GetHintManager() != nullptr)
             FUIManager->DeleteHintManager();

@@ -27,8 +27,10 @@ void main()
 		float speed = 0.05 + 0.015 * fi;
 		float phase = uTime * speed + fi * 1.7 + uRandFloat;
 		float height = 0.12 + 0.11 * fi;
-		float wave = height + 0.035 * sin(p.x * (2.5 + 0.4 * fi) + phase * 6.2831)
-		             + 0.02 * sin(p.x * 7.0 - phase * 3.0);
+		// Each line stays within 0.04 of its height: far pixels skip it.
+		if (abs(p.y - height) > 0.04)
+			continue;
+		float wave = height + 0.035 * sin(p.x * (2.5 + 0.4 * fi) + phase * 6.2831);
 		lines += Line(p.y - wave, 0.0025) * (0.35 - 0.03 * fi);
 	}
 	color = mix(color, vec3(1.0), clamp(lines, 0.0, 1.0));

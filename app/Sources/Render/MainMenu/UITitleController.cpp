@@ -43,10 +43,10 @@ namespace UI
         , FFirstLineBaseSize(90)
         , FSecondLineBaseSize(32)
     {
-        FFirstLine = MakeLine(L"Music Generator", static_cast<unsigned int>(FFirstLineBaseSize * parScale), 0xFFFFFFFFu,
-                              2, 0x000000FFu);
-        FSecondLine = MakeLine(L"Clavina", static_cast<unsigned int>(FSecondLineBaseSize * parScale), 0x000000FFu, 1,
-                               0xFFFFFFFFu);
+        FFirstLineSize = static_cast<unsigned int>(FFirstLineBaseSize * parScale);
+        FSecondLineSize = static_cast<unsigned int>(FSecondLineBaseSize * parScale);
+        FFirstLine = MakeLine(L"Music Generator", FFirstLineSize, 0xFFFFFFFFu, 2, 0x000000FFu);
+        FSecondLine = MakeLine(L"Clavina", FSecondLineSize, 0x000000FFu, 1, 0xFFFFFFFFu);
         InsertComponent(FFirstLine);
         InsertComponent(FSecondLine);
     }
@@ -107,8 +107,10 @@ namespace UI
         if (FAnimation.GetState() == 1)
         {
             float const scale = FStartScale + (FTargetScale - FStartScale) * FAnimation.GetValue();
-            FFirstLine->SetFontSize(static_cast<unsigned int>(FFirstLineBaseSize * scale));
-            FSecondLine->SetFontSize(static_cast<unsigned int>(FSecondLineBaseSize * scale));
+            FFirstLineSize = static_cast<unsigned int>(FFirstLineBaseSize * scale);
+            FSecondLineSize = static_cast<unsigned int>(FSecondLineBaseSize * scale);
+            FFirstLine->SetFontSize(FFirstLineSize);
+            FSecondLine->SetFontSize(FSecondLineSize);
         }
         UIVerticalList::VirtualComputeContent();
     }

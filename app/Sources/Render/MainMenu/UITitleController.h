@@ -29,6 +29,9 @@ namespace UI
 
         UITextComponent* GetFirstLine() const { return FFirstLine.Get(); }
         UITextComponent* GetSecondLine() const { return FSecondLine.Get(); }
+        // The font sizes last given to the two lines, in UI units.
+        unsigned int GetFirstLineSize() const { return FFirstLineSize; }
+        unsigned int GetSecondLineSize() const { return FSecondLineSize; }
 
     protected:
         void VirtualUpdate() override;
@@ -44,6 +47,8 @@ namespace UI
         unsigned int FSecondLineBaseSize;
         scopedptr<UITextComponent> FFirstLine;
         scopedptr<UITextComponent> FSecondLine;
+        unsigned int FFirstLineSize;
+        unsigned int FSecondLineSize;
     };
 } // namespace UI
 } // namespace Global

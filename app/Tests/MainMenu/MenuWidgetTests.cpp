@@ -1,0 +1,253 @@
+// The main menu's widgets on a hidden GL window with a clock the tests
+// advance: the title's sizes and glide, the button's slide, fade and call,
+// the seed entry over random edits, and the lines background's box.
+#include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
+#include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
+#include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "graphics/Sources/ShaderProgramManager.h"
+#include "graphics/Tests/UserInterface/UIFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace UITests
+{
+namespace
+{
+    class MenuWidgetTest : public UITest
+    {
+    protected:
+        void SetUp() override
+        {
+            UITest::SetUp();
+            // The fixture's main box is small; these widgets are placed in
+            // the program's UI space.
+            FUIManager = nullptr;
+            FUIManager = TRACKED_NEW UIManager();
+            FUIManager->Init(2, 5, BoundingBox(F(0.f, 0.f), F(2560.f, 1440.f)));
+            ShaderProgramManager::GetInstance()->AddShaderPath("clavina", "shaders");
+        }
+    };
+
+    UIFrameProperties TitleFrame(float parY)
+    {
+        UIFrameProperties frame;
+        frame.FRelativePosition = F(0.5f, parY);
+        frame.FRelativeOrigin = F(0.5f, 0.5f);
+        frame.FHorizontalFitToContent = true;
+        frame.FVerticalFitToContent = true;
+        return frame;
+    }
+
+    TEST_F(MenuWidgetTest, TitleSizesAndGlide)
+    {
+        refptr<UITitleController> title = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.2f), 1.5f);
+        EXPECT_EQ(title->GetFirstLineSize(), 135u);
+        EXPECT_EQ(title->GetSecondLineSize(), 48u);
+        EXPECT_FALSE(title->HasStopped());
+        FUIManager->AddComponent(3, title);
+        Frame();
+        float const startY = title->GetPosition().y();
+
+        // To the piano screen's place and scale: Bezier, 500 ms after 100 ms.
+        title->StartAnimation(TitleFrame(0.13f), 1.0f, Animation(AnimationType::Bezier, 500000, 100000, 0));
+        Advance(0.05);
+        Frame();
+        EXPECT_FLOAT_EQ(title->GetPosition().y(), startY) << "no vertical move during the delay";
+        EXPECT_EQ(title->GetFirstLineSize(), 135u);
+        Advance(0.2);
+        Frame();
+        float const midY = title->GetPosition().y();
+        EXPECT_LT(midY, startY);
+        EXPECT_LT(title->GetFirstLineSize(), 135u);
+        EXPECT_GT(title->GetFirstLineSize(), 90u);
+        Advance(0.3);
+        Frame();
+        unsigned int const lastRunning[2] = {title->GetFirstLineSize(), title->GetSecondLineSize()};
+        EXPECT_GE(lastRunning[0], 90u);
+        Advance(1.0);
+        Frame();
+        Frame();
+        EXPECT_TRUE(title->HasStopped());
+        EXPECT_LT(title->GetPosition().y(), midY);
+        // The frame that ends the move places it but lays nothing out: the
+        // sizes stay those of the last pass with the move running.
+        EXPECT_EQ(title->GetFirstLineSize(), lastRunning[0]);
+        EXPECT_EQ(title->GetSecondLineSize(), lastRunning[1]);
+
+        refptr<UITitleController> small = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.13f), 1.0f);
+        EXPECT_EQ(small->GetFirstLineSize(), 90u);
+        EXPECT_EQ(small->GetSecondLineSize(), 32u);
+        small = nullptr;
+        title = nullptr;
+    }
+
+    class CallCounter : public UIButtonListener
+    {
+    public:
+        std::vector<int> FCalls;
+
+    protected:
+        void VirtualOnCall(int parId) override { FCalls.push_back(parId); }
+    };
+
+    TEST_F(MenuWidgetTest, ButtonSlidesFadesAndCallsOnlyWhenInPlace)
+    {
+        refptr<CallCounter> listener = TRACKED_NEW CallCounter();
+        refptr<ColorButtonFeedback<UIRectangle>> feedback = TRACKED_NEW ColorButtonFeedback<UIRectangle>(
+            ColorRGBAf(0xFFFFFF00u), ColorRGBAf(0xFFFFFF4Cu), ColorRGBAf(0xFFFFFF80u));
+        UIFrameProperties frame;
+        frame.FAbsolutePosition = F(100.f, 300.f);
+        frame.FAbsoluteSize = F(640.f, 80.f);
+        refptr<UIMainMenuButton> button =
+            TRACKED_NEW UIMainMenuButton(FUIManager, frame, FWindow, MenuButton::PianoOnly, listener, feedback,
+                                         L"Piano Only", Animation(AnimationType::Bezier, 400000, 200000, 0));
+        FUIManager->AddComponent(0, button);
+        float2 const inside = F(400.f, 340.f);
+
+        Frame();
+        EXPECT_FLOAT_EQ(button->GetPosition().y(), 300.f + 160.f) << "160 units low before its delay ends";
+        EXPECT_FLOAT_EQ(button->GetTransparency(), 0.f);
+        EXPECT_FALSE(button->IsButtonActionEnabled());
+        Advance(0.3);
+        Frame();
+        float const y = button->GetPosition().y();
+        EXPECT_GT(y, 300.f);
+        EXPECT_LT(y, 460.f);
+        EXPECT_NEAR(y, 300.f + (1.f - button->GetTransparency()) * 160.f, 0.01f) << "slide and fade together";
+        CursorTo(F(400.f, y + 40.f));
+        Click(F(400.f, y + 40.f));
+        EXPECT_TRUE(listener->FCalls.empty()) << "no call during the slide-in";
+
+        Advance(0.5);
+        Frame();
+        Frame();
+        EXPECT_TRUE(button->HasStopped());
+        EXPECT_FLOAT_EQ(button->GetPosition().y(), 300.f);
+        EXPECT_TRUE(button->IsButtonActionEnabled());
+        CursorTo(inside);
+        Click(inside);
+        EXPECT_EQ(listener->FCalls, (std::vector<int>{MenuButton::PianoOnly}));
+
+        // The exit: rewound after its rewind delay (0 here), action off at once.
+        button->StartUnloadAnimation();
+        EXPECT_FALSE(button->IsButtonActionEnabled());
+        EXPECT_FALSE(button->HasStopped());
+        Advance(0.2);
+        Frame();
+        EXPECT_GT(button->GetPosition().y(), 300.f);
+        Click(inside);
+        EXPECT_EQ(listener->FCalls.size(), 1u);
+        Advance(0.5);
+        Frame();
+        EXPECT_TRUE(button->HasStopped());
+        button = nullptr;
+    }
+
+    TEST_F(MenuWidgetTest, SeedEntryKeepsItsRulesOverRandomEdits)
+    {
+        UIFrameProperties frame;
+        frame.FAbsolutePosition = F(400.f, 480.f);
+        frame.FAbsoluteSize = F(640.f, 0.f);
+        frame.FVerticalFitToContent = true;
+        scopedptr<UISeedTextEntry> entry = TRACKED_NEW UISeedTextEntry(FWindow, FUIManager, frame, 0, 25, L"", 27);
+        std::mt19937 random(99u);
+        std::wstring const alphabet = L"0123456789  a-+\u00e9";
+        for (int step = 0; step < 3000; ++step)
+        {
+            if (random() % 8 == 0)
+                entry->SetCursorPos(random() % (entry->GetText().size() + 1));
+            InputManager::GetInstance()->CharacterEvent(0);
+            entry->OnCharacterInputEvent(alphabet[random() % alphabet.size()]);
+            std::wstring const& text = entry->GetText();
+            ASSERT_LE(entry->GetCursorPos(), text.size());
+            unsigned long number = 0;
+            for (wchar_t character : text)
+            {
+                ASSERT_TRUE(character == L' ' || (character >= L'0' && character <= L'9'));
+                number = character == L' ' ? 0 : number * 10 + static_cast<unsigned long>(character - L'0');
+                ASSERT_LE(number, 65535u);
+            }
+            if (text.size() > 40)
+                entry->SetCursorPos(0);
+        }
+        entry = nullptr;
+        // '65535', caret at 0, '9' typed: split after four digits, and the
+        // caret, after the typed '9', moves once more.
+        scopedptr<UISeedTextEntry> example =
+            TRACKED_NEW UISeedTextEntry(FWindow, FUIManager, frame, 0, 25, L"65535", 27);
+        example->SetCursorPos(0);
+        example->OnCharacterInputEvent(L'9');
+        EXPECT_EQ(example->GetText(), L"9655 35");
+        EXPECT_EQ(example->GetCursorPos(), 2u);
+        example = nullptr;
+    }
+
+    TEST_F(MenuWidgetTest, BackgroundBoxFollowsPlacement)
+    {
+        UIFrameProperties frame;
+        frame.FRelativePosition = F(0.f, 0.f);
+        frame.FRelativeSize = F(1.f, 1.f);
+        refptr<LinesBackgroundComponent> background = TRACKED_NEW LinesBackgroundComponent(frame);
+        ASSERT_NE(background->GetVAO(), nullptr);
+        EXPECT_FALSE(background->GetVAO()->GetBBox().GetSize() != F(0.f, 0.f)) << "empty before its first placement";
+        FUIManager->AddComponent(0, background);
+        std::vector<Report> const reports = CaptureReports([&] { Frame(); });
+        ExpectReports(reports, {});
+        EXPECT_FALSE(background->GetVAO()->GetBBox().GetPosition() != F(0.f, 0.f));
+        EXPECT_FALSE(background->GetVAO()->GetBBox().GetSize() != F(2560.f, 1440.f));
+        background = nullptr;
+    }
+} // namespace
+} // namespace UITests
+
+#include "app/Sources/Screen/MainMenuScreen.h"
+#include "app/Sources/Utility/Renderer.h"
+#include "app/Sources/Utility/Updater.h"
+#include "graphics/Sources/Screen/ScreenLoader.h"
+
+namespace UITests
+{
+namespace
+{
+    class NoQuit : public IListener
+    {
+    public:
+        void Call() override {}
+    };
+
+    // Two button calls before the menu is left (two releases in one frame)
+    // ask for one piano screen; the choice of the first stays.
+    TEST_F(MenuWidgetTest, OneVisitRequestsOnePianoScreen)
+    {
+        SynchronisationManagerToUpdate::CreateInstance();
+        PrioritySynchronisationManagerToUpdate::CreateInstance();
+        {
+            scopedptr<Updater> updater = TRACKED_NEW Updater();
+            scopedptr<Renderer> renderer = TRACKED_NEW Renderer();
+            scopedptr<ScreenLoader> loader = TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW NoQuit());
+            safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
+            menu->OnCall(MenuButton::PatternRepeat);
+            menu->OnCall(MenuButton::PianoOnly);
+            EXPECT_EQ(loader->GetHistory(), (std::vector<unsigned int>{2, 0}));
+            EXPECT_TRUE(loader->GetScreensToLoad().empty());
+            EXPECT_EQ(menu->GetScreenType(), PianoScreenType::MusicGenerator);
+            EXPECT_EQ(menu->GetAlgoType(), 1);
+            std::vector<Report> const reports = CaptureReports([&] { menu->OnCall(7); });
+            EXPECT_TRUE(reports.empty()) << "ignored once a screen is requested";
+            menu = nullptr;
+            // The load items never run here: the queues go first, then the
+            // loader, whose checks of its unfinished load are expected.
+            CaptureReports([&] {
+                Singleton<PrioritySynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<SynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<PrioritySynchronisationManagerToRender>::DeleteInstance();
+                PrioritySynchronisationManagerToRender::CreateInstance();
+                loader = nullptr;
+            });
+        }
+    }
+} // namespace
+} // namespace UITests

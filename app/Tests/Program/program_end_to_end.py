@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""The real program under an Xvfb of its own.
+
+Run 1 (standard input on a pseudo-terminal): the three path lines, the
+window "Clavina v0.1.1" of 1600 x 900, the main menu 0.1 s and 1 s after the
+first frame (buttons entering, then in place; title and version text),
+"123456abc" typed into the seed entry shows the same as "12345 6", F to
+fullscreen and back, keypad +, then Escape: status 0.
+Run 2 (standard input on /dev/null): a window-close request: status 0.
+Both: a clean leak report and no assertion report on the standard error but
+the tolerated loop-pause warning.
+
+Usage: program_end_to_end.py <Clavina> <close_window_request> <screenshot folder>
+"""
+import ctypes
+import os
+import pty
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+PROGRAM, CLOSE_HELPER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
+SCREEN_W, SCREEN_H = 1920, 1080
+RATIO = 0.625  # window pixels per UI unit at 1600 x 900
+TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+# ---- X server and screen grabs ----
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+class Screen:
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def grab(self, x, y, w, h):
+        """RGB rows of a region of the screen."""
+        image = self.x11.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
+        stride = image.contents.bytes_per_line
+        self.x11.XFree(image.contents.data)
+        self.x11.XFree(image)
+        rows = []
+        for row in range(h):
+            line = data[row * stride: row * stride + 4 * w]
+            rgb = bytearray(3 * w)
+            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(rgb))
+        return rows
+
+
+def save_png(rows, path):
+    height, width = len(rows), len(rows[0]) // 3
+    raw = b"".join(b"\x00" + row for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                   chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def count(rows, test):
+    total = 0
+    for row in rows:
+        for i in range(0, len(row), 3):
+            if test(row[i], row[i + 1], row[i + 2]):
+                total += 1
+    return total
+
+
+def white(r, g, b):
+    return r >= 250 and g >= 250 and b >= 250
+
+
+def black(r, g, b):
+    return r <= 30 and g <= 30 and b <= 30
+
+
+# ---- the program ----
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True).stdout.strip()
+
+
+def start_program(env, stdin_tty):
+    out = tempfile.TemporaryFile()
+    err = tempfile.TemporaryFile()
+    master = None
+    if stdin_tty:
+        master, slave = pty.openpty()
+        process = subprocess.Popen([PROGRAM, "/../../resources", "common"], stdin=slave, stdout=out, stderr=err,
+                                   env=env)
+        os.close(slave)
+    else:
+        process = subprocess.Popen([PROGRAM, "/../../resources", "common"], stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=err, env=env)
+    return process, out, err, master
+
+
+def find_window(env, process):
+    for _ in range(600):
+        found = xdotool(env, "search", "--name", "^Clavina v0.1.1$")
+        if found:
+            return found.split()[0]
+        if process.poll() is not None:
+            return None
+        time.sleep(0.05)
+    return None
+
+
+def geometry(env, window):
+    """Absolute position and size of the window on the screen."""
+    text = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
+
+    def field(name):
+        return int(re.search(name + r":\s+(-?\d+)", text).group(1))
+
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+
+def wait_first_frame(env, screen, process):
+    """The first frame clears to the menu's lavender background. Answers its
+    time, the window and the window's position and size then (the window
+    may move or be replaced while the program starts). The pixel is polled
+    every 2 ms; the window's place is looked up again every 50 ms."""
+    window, placed, looked_up = None, None, 0.0
+    deadline = time.monotonic() + 60.0
+    while time.monotonic() < deadline:
+        now = time.monotonic()
+        if placed is None or now - looked_up > 0.05:
+            window = find_window(env, process)
+            if window is None:
+                return None, None, None
+            placed, looked_up = geometry(env, window), now
+        x, y, w, h = placed
+        r, g, b = screen.grab(x + w // 2, y + h - 20, 1, 1)[0][0:3]
+        if b > 150 and r > 80 and b > r:
+            return time.monotonic(), window, geometry(env, window)
+        time.sleep(0.002)
+    return None, None, None
+
+
+def finish(process, out, err, what):
+    try:
+        status = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = None
+    out.seek(0)
+    err.seek(0)
+    stdout = out.read().decode(errors="replace")
+    stderr = err.read().decode(errors="replace")
+    check(status == 0, "%s: status 0 (got %s)" % (what, status))
+    check("No leaks detected." in stdout, "%s: clean leak report" % what)
+    reports = re.findall(r"/!\\ Assertion failed /!\\ \((\w+)\)\n\t[^\n]*\((.*)\)\n", stderr)
+    unexpected = [r for r in reports if r not in TOLERATED]
+    check(not unexpected and stderr.count("Assertion failed") == len(reports),
+          "%s: no assertion report but the loop-pause warning\n%s" % (what, stderr[:3000]))
+    return stdout
+
+
+def ui_box(origin, ui_x, ui_y, ui_w, ui_h):
+    x, y = origin
+    return (x + int(ui_x * RATIO), y + int(ui_y * RATIO), int(ui_w * RATIO), int(ui_h * RATIO))
+
+
+def run_with_terminal(env, screen):
+    process, out, err, master = start_program(env, True)
+    window = find_window(env, process)
+    check(window is not None, "window \"Clavina v0.1.1\" appears")
+    if window is None:
+        finish(process, out, err, "terminal run")
+        return
+    xdotool(env, "mousemove", "0", "0")
+    appeared = time.monotonic()
+    first, window, placed = wait_first_frame(env, screen, process)
+    if first is not None:
+        print("first frame %.3f s after the window appeared" % (first - appeared))
+    check(first is not None, "a first frame is drawn")
+    if first is None:
+        process.kill()
+        finish(process, out, err, "terminal run")
+        return
+    x, y, w, h = placed
+    check((w, h) == (1600, 900), "window is 1600 x 900 (got %d x %d)" % (w, h))
+    # The first frame is drawn with the animations at their start; it is
+    # grabbed at once, before the next frame replaces it.
+    shots = {0.0: screen.grab(x, y, w, h)}
+    save_png(shots[0.0], os.path.join(SHOTS, "menu_first_frame.png"))
+    for delay in (0.1, 1.0):
+        time.sleep(max(0.0, first + delay - time.monotonic()))
+        shots[delay] = screen.grab(x, y, w, h)
+        save_png(shots[delay], os.path.join(SHOTS, "menu_%.1fs.png" % delay))
+
+    def region(rows, box):
+        bx, by, bw, bh = box
+        return [row[3 * (bx - x): 3 * (bx - x + bw)] for row in rows[by - y: by - y + bh]]
+
+    buttons = [ui_box((x, y), 960, 680 + 85 * i, 640, 80) for i in range(3)]
+    title = ui_box((x, y), 780, 180, 1000, 220)
+    version = ui_box((x, y), 0, 1400, 400, 40)
+    late = [count(region(shots[1.0], box), white) for box in buttons]
+    first_shot = [count(region(shots[0.0], box), white) for box in buttons]
+    early = [count(region(shots[0.1], box), white) for box in buttons]
+    check(all(n > 50 for n in late), "after 1 s the three captions stand in place %s" % late)
+    check(min(first_shot[2], early[2]) < late[2] // 4,
+          "\"Piano Only\" enters after the first frame (first frame %s, 0.1 s %s)" % (first_shot, early))
+    check(count(region(shots[1.0], title), white) > 500 and count(region(shots[1.0], title), black) > 500,
+          "the title is drawn")
+    check(count(region(shots[1.0], version), black) > 30, "the version text is drawn")
+
+    # The seed entry, typed into, then left (no caret, no hover).
+    entry = ui_box((x, y), 400, 480, 640, 50)
+    entry_center = (entry[0] + entry[2] // 2 - x, entry[1] + entry[3] // 2 - y)
+    empty = region(screen.grab(x, y, w, h), entry)
+
+    # The text is white; the background's lines move, so only the text's
+    # pixels are compared.
+    def text_mask(rows):
+        return [bytes(1 if white(row[i], row[i + 1], row[i + 2]) else 0 for i in range(0, len(row), 3))
+                for row in rows]
+
+    def type_and_leave(keys, text):
+        xdotool(env, "mousemove", "--window", window, str(entry_center[0]), str(entry_center[1]))
+        xdotool(env, "click", "1")
+        time.sleep(0.2)
+        if keys:
+            xdotool(env, "key", "--delay", "30", *keys)
+        xdotool(env, "type", "--delay", "40", text)
+        time.sleep(0.2)
+        xdotool(env, "mousemove", "--window", window, "100", "800")
+        xdotool(env, "click", "1")
+        xdotool(env, "mousemove", "0", "0")
+        # Until the entry's text stays the same for 0.3 s (frames may be slow).
+        previous = None
+        for _ in range(40):
+            time.sleep(0.3)
+            rows = screen.grab(x, y, w, h)
+            mask = text_mask(region(rows, entry))
+            if mask == previous:
+                break
+            previous = mask
+        return rows, region(rows, entry)
+
+    xdotool(env, "windowfocus", window)
+    typed_rows, typed = type_and_leave([], "123456abc")
+    save_png(typed_rows, os.path.join(SHOTS, "seed_typed.png"))
+    reference_rows, reference = type_and_leave(["BackSpace"] * 12, "12345 6")
+    save_png(reference_rows, os.path.join(SHOTS, "seed_reference.png"))
+    check(text_mask(typed) != text_mask(empty), "typing changes the seed entry")
+    check(sum(map(sum, text_mask(typed))) > 50 and text_mask(typed) == text_mask(reference),
+          "\"123456abc\" shows as \"12345 6\"")
+
+    xdotool(env, "key", "f")
+    time.sleep(1.0)
+    window = find_window(env, process) or window
+    full = geometry(env, window)
+    check(full[2:] == (SCREEN_W, SCREEN_H), "F: the window takes the screen's size (got %s)" % (full[2:],))
+    save_png(screen.grab(0, 0, SCREEN_W, SCREEN_H), os.path.join(SHOTS, "fullscreen.png"))
+    xdotool(env, "windowfocus", window)
+    xdotool(env, "key", "f")
+    time.sleep(1.0)
+    window = find_window(env, process) or window
+    check(geometry(env, window)[2:] == (1600, 900), "F again: 1600 x 900")
+    xdotool(env, "windowfocus", window)
+    xdotool(env, "key", "KP_Add")
+    time.sleep(0.2)
+    xdotool(env, "key", "Escape")
+    stdout = finish(process, out, err, "Escape")
+    lines = stdout.splitlines()
+    folder = os.path.dirname(os.path.abspath(PROGRAM))
+    check(lines[:3] == ["Path: " + folder, "Ressources Path: " + folder + "/../../resources", "Common Path: common"],
+          "the three path lines %s" % lines[:3])
+    os.close(master)
+
+
+def run_without_terminal(env, screen):
+    process, out, err, _ = start_program(env, False)
+    window = find_window(env, process)
+    check(window is not None, "window appears with standard input on /dev/null")
+    if window is not None:
+        _, window, placed = wait_first_frame(env, screen, process)
+    if window is not None:
+        # "Random" once its entry has ended: the title glides to the top
+        # (the piano screen's place); Escape brings the menu back.
+        x, y, w, h = placed
+        time.sleep(1.0)
+        xdotool(env, "mousemove", "--window", window, str(int(1280 * RATIO)), str(int(720 * RATIO)))
+        xdotool(env, "click", "1")
+        xdotool(env, "mousemove", "0", "0")
+        time.sleep(2.0)
+        piano = screen.grab(x, y, w, h)
+        save_png(piano, os.path.join(SHOTS, "piano_placeholder.png"))
+        top = [row[3 * int(780 * RATIO): 3 * int(1780 * RATIO)] for row in piano[int(100 * RATIO): int(250 * RATIO)]]
+        check(count(top, white) > 300, "\"Random\": the title moves to the piano screen's place")
+        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in piano[int(680 * RATIO): int(930 * RATIO)]]
+        check(count(buttons, white) < 20, "\"Random\": the buttons have left")
+        xdotool(env, "windowfocus", window)
+        xdotool(env, "key", "Escape")
+        time.sleep(2.0)
+        back = screen.grab(x, y, w, h)
+        save_png(back, os.path.join(SHOTS, "menu_again.png"))
+        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in back[int(680 * RATIO): int(930 * RATIO)]]
+        check(count(buttons, white) > 150, "Escape: back on the menu, its buttons in place")
+        subprocess.run([CLOSE_HELPER, window], env=env)
+    finish(process, out, err, "window-close request")
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    server, display = start_xvfb()
+    try:
+        env = dict(os.environ, DISPLAY=display)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        screen = Screen(display)
+        run_with_terminal(env, screen)
+        run_without_terminal(env, screen)
+    finally:
+        server.terminate()
+        server.wait()
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
