@@ -266,6 +266,8 @@ void PianoScreen::VirtualOnScreenUnload()
 #if CLAVINA_HAS_MUSIC_PANEL
     if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
     {
+        // Notices still queued for this visit change nothing from now on.
+        FMusicController->DropNotices();
         FMusicController->SetMusicPlayer(nullptr);
         FMusicController->SetMusicManager(nullptr);
         if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
