@@ -10,7 +10,7 @@
 #include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
 #include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
-#include "app/Sources/Screen/PianoScreenPlaceholder.h"
+#include "app/Sources/Screen/PianoScreen.h"
 #include "graphics/Sources/Screen/Screen.h"
 #include "graphics/Sources/UserInterface/UIButton.h"
 #include "graphics/Sources/UserInterface/UIButtonFeedback.h"

@@ -2,7 +2,7 @@
 #include "app/Sources/Utility/Manager.h"
 
 #include "app/Sources/Screen/MainMenuScreen.h"
-#include "app/Sources/Screen/PianoScreenPlaceholder.h"
+#include "app/Sources/Screen/PianoScreen.h"
 #include "graphics/Sources/OpenglManager.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"

@@ -1,0 +1,400 @@
+// The piano screen.
+#include "app/Sources/Screen/PianoScreen.h"
+
+#include "app/Sources/Music/MusicManager.h"
+#include "app/Sources/Music/MusicPlayer.h"
+#include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
+#include "app/Sources/Render/PianoScreen/UIMusicBar.h"
+#if CLAVINA_HAS_MUSIC_PANEL
+#include "app/Sources/Render/PianoScreen/UIMusicController.h"
+#endif
+#include "app/Sources/Render/PianoScreen/UIPianoController.h"
+#include "app/Sources/Screen/MainMenuScreen.h"
+#include "app/Sources/Utility/Renderer.h"
+#include "graphics/Sources/ARenderer.h"
+#include "graphics/Sources/AUpdater.h"
+#include "graphics/Sources/OpenglManager.h"
+#include "graphics/Sources/Screen/ScreenLoader.h"
+#include "graphics/Sources/Text/FontManager.h"
+#include "graphics/Sources/Texture.h"
+#include "graphics/Sources/UserInterface/UIButtonFeedback.h"
+#include "graphics/Sources/UserInterface/UIGenericButton.h"
+#include "graphics/Sources/UserInterface/UIGenericList.h"
+#include "graphics/Sources/UserInterface/UIManager.h"
+#include "graphics/Sources/UserInterface/UISimpleTextureComponent.h"
+#include "graphics/Sources/UserInterface/UITextComponent.h"
+#include "utility/Sources/Assert.h"
+#include "utility/Sources/NewOverload.h"
+#include "utility/Sources/Thread/SynchronisationManager.h"
+
+#include <sstream>
+
+namespace Global
+{
+namespace
+{
+    // UI manager layers.
+    constexpr unsigned int kBackgroundLayer = 0;
+    constexpr unsigned int kContentLayer = 2;
+    constexpr unsigned int kTitleLayer = 3;
+
+    UI::UIFrameProperties TitleFrame()
+    {
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.5f, 0.13f);
+        frame.FRelativeOrigin = float2(0.5f, 0.5f);
+        frame.FHorizontalFitToContent = true;
+        frame.FVerticalFitToContent = true;
+        return frame;
+    }
+
+    UI::UIFrameProperties FitFrame()
+    {
+        UI::UIFrameProperties frame;
+        frame.FHorizontalFitToContent = true;
+        frame.FVerticalFitToContent = true;
+        return frame;
+    }
+
+    UI::UITextComponent* CreateVersionText()
+    {
+        std::wostringstream version;
+        version << L"Clavina v" << L"0.1.1" << L" by Orvanel";
+        TextProperties text;
+        text.FText = version.str();
+        Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
+        text.FFont = FontProperties(font, 12, FontSize::Pixels);
+        text.FColor = ColorRGBAu(0x000000FFu);
+        text.FKerning = true;
+        ParagraphProperties const paragraph;
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.0f, 1.0f);
+        frame.FAbsolutePosition = float2(5.0f, -5.0f);
+        frame.FRelativeOrigin = float2(0.0f, 1.0f);
+        return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
+    }
+
+    // Leaves parComponent, item parIndex of parList, where it is on screen:
+    // outside the list, at its present absolute position and size, so that it
+    // can play its exit animation in place once the list is gone.
+    void PinOutsideList(UI::UIVerticalList* parList, UI::UIComponent* parComponent, unsigned int parIndex,
+                        UI::UIFrameProperties& parFrame)
+    {
+        BoundingBox const& box = parComponent->GetBBox();
+        parFrame.FAbsolutePosition = box.GetPosition();
+        parFrame.FAbsoluteSize = box.GetSize();
+        parList->RemoveComponent(parComponent, parIndex);
+        parComponent->SetFrameProperties(parFrame);
+    }
+} // namespace
+
+PianoScreen::PianoScreen(ScreenLoader* parScreenLoader, AUpdater* parUpdater)
+    : Screen(parScreenLoader, ProjectScreen::Piano)
+    , FScreenType(PianoScreenType::MusicGenerator)
+    , FAlgoType(0)
+{
+    FClavina = TRACKED_NEW Clavina(parUpdater);
+    FClavina->Init("Assets/Sounds");
+}
+
+PianoScreen::~PianoScreen()
+{
+    ASSERT_ERROR(FUIManager == nullptr);
+    ASSERT_ERROR(FContentList == nullptr);
+    ASSERT_ERROR(FPianoController == nullptr);
+#if CLAVINA_HAS_MUSIC_PANEL
+    ASSERT_ERROR(FMusicController == nullptr);
+#endif
+    ASSERT_ERROR(FTitleController == nullptr);
+    ASSERT_ERROR(FVersion == nullptr);
+    ASSERT_ERROR(FBackground == nullptr);
+    ASSERT_ERROR(FBackListener == nullptr);
+    ASSERT_ERROR(FBackButton == nullptr);
+    ASSERT_ERROR(FMusicManager == nullptr);
+    ASSERT_ERROR(FPianoTerminalInputs == nullptr);
+    // The update-side objects observe the instrument: they go first.
+    FPianoTerminalInputs = nullptr;
+    FMusicManager = nullptr;
+    FContentList = nullptr;
+    FBackButton = nullptr;
+    FBackListener = nullptr;
+    FPianoController = nullptr;
+#if CLAVINA_HAS_MUSIC_PANEL
+    FMusicController = nullptr;
+#endif
+    FTitleController = nullptr;
+    FVersion = nullptr;
+    FBackground = nullptr;
+    FUIManager = nullptr;
+    FUpdater = nullptr;
+    if (FClavina != nullptr)
+        FClavina->CleanUp();
+    FClavina = nullptr;
+}
+
+void PianoScreen::VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type parThread)
+{
+    if (!ASSERT_FATAL(parUpdater != nullptr))
+        return;
+    FUpdater = parUpdater;
+    if (parThread == ThreadType::Render)
+        LoadRender(parRenderer);
+}
+
+void PianoScreen::LoadRender(ARenderer* parRenderer)
+{
+    if (!ASSERT_FATAL(parRenderer != nullptr))
+        return;
+    UI::UIManager* const uiManager = parRenderer->GetUIManager();
+    if (!ASSERT_FATAL(uiManager != nullptr))
+        return;
+    FUIManager = uiManager;
+    OpenglManager* const opengl = parRenderer->GetOpenglManager();
+    WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
+
+    if (FBackground == nullptr)
+    {
+        UI::UIFrameProperties frame;
+        frame.FRelativePosition = float2(0.0f, 0.0f);
+        frame.FRelativeSize = float2(1.0f, 1.0f);
+        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
+        uiManager->AddComponent(kBackgroundLayer, FBackground);
+    }
+
+    UI::UIFrameProperties listFrame;
+    listFrame.FRelativePosition = float2(0.5f, 1.0f);
+    listFrame.FAbsolutePosition = float2(0.0f, -100.0f);
+    listFrame.FRelativeOrigin = float2(0.5f, 1.0f);
+    listFrame.FHorizontalFitToContent = true;
+    listFrame.FVerticalFitToContent = true;
+    FContentList = TRACKED_NEW UI::UIVerticalList(listFrame, 0);
+
+    FPianoController = TRACKED_NEW UI::UIPianoController(uiManager, FitFrame());
+    FContentList->InsertComponent(FPianoController);
+
+#if CLAVINA_HAS_MUSIC_PANEL
+    if (HasMusic())
+    {
+        UI::UIFrameProperties musicFrame;
+        musicFrame.FRelativeSize = float2(1.0f, InvalidFloat());
+        musicFrame.FAbsoluteSize = float2(InvalidFloat(), 720.0f);
+        FMusicController = TRACKED_NEW UI::UIMusicController(uiManager, musicFrame, window);
+        FContentList->InsertComponent(FMusicController, 0);
+        FContentList->InsertComponent(FMusicController->GetMusicBar());
+    }
+#endif
+    uiManager->AddComponent(kContentLayer, FContentList);
+
+    if (FTitleController == nullptr)
+    {
+        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.0f);
+        uiManager->AddComponent(kTitleLayer, FTitleController);
+    }
+    if (FVersion == nullptr)
+    {
+        FVersion = CreateVersionText();
+        uiManager->AddComponent(kTitleLayer, FVersion);
+    }
+
+    FBackListener = TRACKED_NEW BackButtonListener();
+    refptr<UI::ColorButtonFeedback<UI::UISimpleTextureComponent>> const feedback =
+        TRACKED_NEW UI::ColorButtonFeedback<UI::UISimpleTextureComponent>(
+            ColorRGBAf(0xFFFFFF00u), ColorRGBAf(0xFFFFFF88u), ColorRGBAf(0xFFFFFF55u));
+    UI::UIFrameProperties buttonFrame = FitFrame();
+    buttonFrame.FAbsolutePosition = float2(10.0f, 10.0f);
+    FBackButton = TRACKED_NEW UI::UIGenericButton<UI::UISimpleTextureComponent>(buttonFrame, window, 1, 0,
+                                                                                FBackListener, feedback);
+    refptr<Texture> const arrow = TRACKED_NEW Texture(Texture::PNGFile("Assets/Textures/arrow-left-bold.png"));
+    FBackButton->SetComponent(TRACKED_NEW UI::UISimpleTextureComponent(UI::UIFrameProperties(), arrow, true, true));
+    uiManager->AddComponent(kBackgroundLayer, FBackButton);
+}
+
+void PianoScreen::LoadUpdate()
+{
+    if (!ASSERT_FATAL(FUpdater != nullptr))
+        return;
+    if (HasMusic())
+    {
+        FMusicManager = TRACKED_NEW Music::MusicManager(FUpdater);
+        FMusicManager->SetAlgoType(FAlgoType, FSeed);
+        FMusicManager->Init(FClavina);
+    }
+    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(FUpdater, FMusicManager);
+}
+
+void PianoScreen::VirtualOnScreenLoad()
+{
+    // The screen loader runs this step with the other loop held off, so the
+    // instrument, the manager and the panels are not in use meanwhile.
+    if (!ASSERT_FATAL(FClavina != nullptr))
+        return;
+    // The update-side objects are made here rather than in the update half of
+    // the load: the music manager binds its M key through the render thread
+    // and waits for it, which must not happen inside a load half (the render
+    // half may be waiting for that very half to end).
+    LoadUpdate();
+    FClavina->SetPianoController(FPianoController);
+    if (HasMusic() && FMusicManager != nullptr)
+    {
+#if CLAVINA_HAS_MUSIC_PANEL
+        if (FMusicController != nullptr)
+            FMusicManager->SetMusicController(FMusicController);
+#endif
+        // The first piece is composed and started before the panel can send
+        // commands or seeks to it.
+        FMusicManager->GenerateMusic();
+#if CLAVINA_HAS_MUSIC_PANEL
+        if (FMusicController != nullptr)
+        {
+            FMusicController->SetMusicManager(FMusicManager);
+            FMusicController->SetMusicPlayer(FMusicManager->GetMusicPlayer());
+        }
+#endif
+    }
+    if (FPianoController != nullptr)
+        FPianoController->SetClavina(FClavina);
+}
+
+void PianoScreen::VirtualOnScreenUnload()
+{
+    // Both loops are paused: nothing is drawn or stepped meanwhile.
+    if (FPianoController != nullptr)
+        FPianoController->SetClavina(nullptr);
+    UI::UIFrameProperties pinned;
+#if CLAVINA_HAS_MUSIC_PANEL
+    if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
+    {
+        // Notices still queued for this visit change nothing from now on.
+        FMusicController->DropNotices();
+        FMusicController->SetMusicPlayer(nullptr);
+        FMusicController->SetMusicManager(nullptr);
+        if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
+            PinOutsideList(FContentList, bar, 2, pinned);
+        PinOutsideList(FContentList, FMusicController, 0, pinned);
+    }
+    if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
+        FMusicManager->SetMusicController(nullptr);
+#endif
+    if (FPianoController != nullptr && FContentList != nullptr)
+        PinOutsideList(FContentList, FPianoController, 0, pinned);
+    if (FClavina != nullptr)
+    {
+        FClavina->SetPianoController(nullptr);
+        // The piece ends with the screen: every note the player holds starts
+        // its release fade now instead of sounding on once the player is gone.
+        // The instrument does it, as the player's stop would, because this
+        // step may run on the render thread, where the player is not driven.
+        if (HasMusic())
+        {
+            for (uint8_t key = 0; key < 88; ++key)
+                FClavina->StopNote(key);
+        }
+        FClavina->SetSustain(false);
+    }
+}
+
+void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
+{
+    if (!ASSERT_FATAL(parScreenTo != nullptr))
+        return;
+    if (parScreenTo->GetID() != ProjectScreen::MainMenu)
+    {
+        ASSERT_ERROR(false, "Not Implemented.");
+        return;
+    }
+    if (parThread != ThreadType::Render)
+        return;
+    MainMenuScreen* const menu = static_cast<MainMenuScreen*>(parScreenTo);
+    menu->SetTitleController(FTitleController, Animation(AnimationType::Bezier, 500000, 800000, 0));
+    menu->SetVersion(FVersion);
+    menu->SetBackground(FBackground);
+    if (FPianoController != nullptr)
+    {
+        if (FScreenLoader != nullptr)
+            FScreenLoader->AddAnimated(FPianoController, ThreadType::Render);
+        if (FUIManager != nullptr)
+            FUIManager->AddComponent(kContentLayer, FPianoController);
+        FPianoController->StartUnloadAnimation();
+    }
+#if CLAVINA_HAS_MUSIC_PANEL
+    if (FMusicController != nullptr)
+    {
+        if (FUIManager != nullptr)
+        {
+            FUIManager->AddComponent(kContentLayer, FMusicController);
+            if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
+                FUIManager->AddComponent(kContentLayer, bar);
+        }
+        FMusicController->StartUnloadAnimation();
+        if (FScreenLoader != nullptr)
+            FScreenLoader->AddAnimated(FMusicController, ThreadType::Render);
+    }
+#endif
+}
+
+void PianoScreen::VirtualUnload(ThreadType::Type parThread)
+{
+    if (parThread != ThreadType::Render)
+        return;
+    // The update-side objects go on the render thread: the music manager
+    // unbinds its M key there at once, where from the update thread it would
+    // wait for the render thread, itself waiting for this unload to end.
+    // Both loops are paused, so nothing steps them meanwhile.
+    if (FMusicManager != nullptr)
+        FMusicManager->Terminate();
+    FPianoTerminalInputs = nullptr;
+    FMusicManager = nullptr;
+    FUpdater = nullptr;
+    // The notices the instrument and the player posted for this visit's
+    // panels run now, while the panels still exist: once the screen lets them
+    // go (at once when the program ends) a later frame must not reach them.
+    if (SynchronisationManagerToRender::HasInstance())
+        SynchronisationManagerToRender::GetInstance()->ExecuteAll();
+    FContentList = nullptr;
+    FBackButton = nullptr;
+    FBackListener = nullptr;
+    FPianoController = nullptr;
+    FBackground = nullptr;
+    FVersion = nullptr;
+    FTitleController = nullptr;
+#if CLAVINA_HAS_MUSIC_PANEL
+    FMusicController = nullptr;
+#endif
+    FUIManager = nullptr;
+}
+
+void PianoScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
+{
+    ASSERT_WARNING(FTitleController == nullptr);
+    FTitleController = parTitleController;
+    if (!ASSERT_FATAL(FTitleController != nullptr))
+        return;
+    FTitleController->StartAnimation(TitleFrame(), 1.0f, parAnimation);
+}
+
+void PianoScreen::SetVersion(UI::UITextComponent* parVersion)
+{
+    ASSERT_WARNING(FVersion == nullptr);
+    FVersion = parVersion;
+}
+
+void PianoScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
+{
+    ASSERT_WARNING(FBackground == nullptr);
+    FBackground = parBackground;
+}
+
+void PianoScreen::SetScreenType(PianoScreenType::Type parScreenType)
+{
+    ASSERT_ERROR(parScreenType < PianoScreenType::Length);
+    FScreenType = parScreenType;
+}
+
+void PianoScreen::SetAlgoType(unsigned char parAlgoType, std::wstring const& parSeed)
+{
+    FAlgoType = parAlgoType;
+    FSeed = parSeed;
+}
+} // namespace Global

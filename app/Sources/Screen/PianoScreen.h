@@ -1,0 +1,113 @@
+// The piano screen: the sampled piano as a drawn keyboard and, for generated
+// music, the music panel above it where the piece falls onto the keys.
+//
+// The screen owns the piano instrument for the whole run (created and its 88
+// samples loaded at start-up) and, on each visit, builds its UI on the render
+// thread and its music manager and terminal key reader on the update thread.
+// The title, the version text and the lines background come from the main
+// menu and go back to it when the screen is left.
+#pragma once
+
+#include "app/Sources/Audio/Clavina.h"
+#include "graphics/Sources/Animation.h"
+#include "graphics/Sources/Screen/Screen.h"
+#include "utility/Sources/SmartPointer.h"
+
+#include <string>
+
+// The music panel joins the screen once its class is in the tree; until then a
+// generated piece plays under the keyboard alone.
+#if __has_include("app/Sources/Render/PianoScreen/UIMusicController.h")
+#define CLAVINA_HAS_MUSIC_PANEL 1
+#else
+#define CLAVINA_HAS_MUSIC_PANEL 0
+#endif
+
+namespace Global
+{
+class BackButtonListener;
+class PianoTerminalInputs;
+namespace Music
+{
+    class MusicManager;
+}
+namespace UI
+{
+    class LinesBackgroundComponent;
+    class UIManager;
+    class UIMusicController;
+    class UIPianoController;
+    class UISimpleTextureComponent;
+    class UITextComponent;
+    class UITitleController;
+    class UIVerticalList;
+    template <typename T>
+    class UIGenericButton;
+} // namespace UI
+
+// What a visit of the piano screen shows, chosen on the main menu.
+namespace PianoScreenType
+{
+    enum Type : int
+    {
+        MusicGenerator = 0, // generated music above the piano
+        PianoOnly = 1,      // the piano alone
+        Length = 2
+    };
+} // namespace PianoScreenType
+
+class PianoScreen : public Screen
+{
+public:
+    // Main thread at start-up, before the update thread runs: creates the
+    // instrument (the program's first updatable) and loads its samples.
+    PianoScreen(ScreenLoader* parScreenLoader, AUpdater* parUpdater);
+    // Main thread at shutdown, after both loops have ended.
+    ~PianoScreen() override;
+
+    void Export(Screen* parScreenTo, ThreadType::Type parThread) override;
+
+    // Render thread, from the main menu's export, in this order.
+    void SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation);
+    void SetVersion(UI::UITextComponent* parVersion);
+    void SetBackground(UI::LinesBackgroundComponent* parBackground);
+    void SetScreenType(PianoScreenType::Type parScreenType);
+    void SetAlgoType(unsigned char parAlgoType, std::wstring const& parSeed);
+
+    PianoScreenType::Type GetScreenType() const { return FScreenType; }
+    unsigned char GetAlgoType() const { return FAlgoType; }
+    std::wstring const& GetSeed() const { return FSeed; }
+    Clavina* GetClavina() const { return FClavina.Get(); }
+
+protected:
+    void VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type parThread) override;
+    void VirtualOnScreenLoad() override;
+    void VirtualOnScreenUnload() override;
+    void VirtualUnload(ThreadType::Type parThread) override;
+
+private:
+    void LoadRender(ARenderer* parRenderer);
+    void LoadUpdate();
+    bool HasMusic() const { return FScreenType == PianoScreenType::MusicGenerator; }
+
+    PianoScreenType::Type FScreenType;
+    // The updater the update-side objects of a visit register with.
+    safeptr<AUpdater> FUpdater;
+    scopedptr<Clavina> FClavina;
+    scopedptr<Music::MusicManager> FMusicManager;
+    unsigned char FAlgoType;
+    std::wstring FSeed;
+    scopedptr<PianoTerminalInputs> FPianoTerminalInputs;
+    safeptr<UI::UIManager> FUIManager;
+    scopedptr<UI::UIVerticalList> FContentList;
+    refptr<UI::UIPianoController> FPianoController;
+#if CLAVINA_HAS_MUSIC_PANEL
+    refptr<UI::UIMusicController> FMusicController;
+#endif
+    refptr<UI::UITitleController> FTitleController;
+    refptr<UI::UITextComponent> FVersion;
+    refptr<UI::LinesBackgroundComponent> FBackground;
+    scopedptr<BackButtonListener> FBackListener;
+    scopedptr<UI::UIGenericButton<UI::UISimpleTextureComponent>> FBackButton;
+};
+} // namespace Global
