@@ -3,6 +3,8 @@
 // and update queues, input manager, vertex-array and shader-program managers
 // with the "common" and "clavina" folders of the source tree, and a UI
 // manager over the 2560 x 1440 UI space at the 1600 x 900 window's ratio.
+// Timers and animations run on the test's clock unless the test runs in real
+// time.
 #pragma once
 
 #include "graphics/Sources/BoundingBox.h"
@@ -15,6 +17,7 @@
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
 #include "utility/Sources/Thread/ThreadManager.h"
+#include "utility/Sources/Timer.h"
 
 #include <chrono>
 #include <functional>
@@ -24,6 +27,17 @@
 
 namespace PianoScreenTest
 {
+// Microseconds since the epoch of the tests' clock, moved on by the tests.
+inline unsigned long long gTestNow = 1'000'000'000'000ull;
+
+inline timeval TestNow()
+{
+    timeval now;
+    now.tv_sec = static_cast<time_t>(gTestNow / 1000000ull);
+    now.tv_usec = static_cast<suseconds_t>(gTestNow % 1000000ull);
+    return now;
+}
+
 class PanelTest : public DrawingTests::GLTest
 {
 protected:
@@ -34,6 +48,8 @@ protected:
     {
         GLTest::SetUp();
         using namespace Global;
+        if (!RunsInRealTime())
+            Timer::SetClock(&TestNow);
         ThreadManager::CreateInstance();
         ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
         SynchronisationManagerToRender::CreateInstance();
@@ -70,7 +86,15 @@ protected:
         PrioritySynchronisationManagerToRender::DeleteInstance();
         SynchronisationManagerToRender::DeleteInstance();
         ThreadManager::DeleteInstance();
+        Timer::SetClock(nullptr);
     }
+
+    // Tests that play real sound keep the system clock; the others drive the
+    // timers and animations from the test's clock.
+    virtual bool RunsInRealTime() const { return false; }
+
+    // Moves the test's clock on.
+    static void Advance(unsigned long long parMicroseconds) { gTestNow += parMicroseconds; }
 
     // One pass of the update queue, run by a thread registered as the update
     // thread (as the next update step would).
@@ -87,17 +111,31 @@ protected:
 
     static void RunRenderPass() { Global::SynchronisationManagerToRender::GetInstance()->ExecuteAll(); }
 
-    // Calls parStep until parDone holds, for at most five seconds of real
-    // time (the animations run on the clock); false when it never did.
-    static bool Until(std::function<bool()> const& parDone, std::function<void()> const& parStep)
+    // Calls parStep until parDone holds, for at most five seconds; false when
+    // it never did. On the test's clock each step comes one 60th of a second
+    // after the previous one, whatever the machine's speed; in real time the
+    // steps sleep 5 ms between them.
+    bool Until(std::function<bool()> const& parDone, std::function<void()> const& parStep) const
     {
-        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!parDone())
+        constexpr unsigned long long FrameMicroseconds = 16667;
+        constexpr unsigned long long Limit = 5000000;
+        auto const end = std::chrono::steady_clock::now() + std::chrono::microseconds(Limit);
+        for (unsigned long long elapsed = 0; !parDone(); elapsed += FrameMicroseconds)
         {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            parStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (RunsInRealTime())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                parStep();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            else
+            {
+                if (elapsed > Limit)
+                    return false;
+                Advance(FrameMicroseconds);
+                parStep();
+            }
         }
         return true;
     }

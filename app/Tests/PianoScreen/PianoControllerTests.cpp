@@ -94,6 +94,7 @@ TEST_F(ControllerTest, TheTreeHasTheKeyboardWithItsGlowAndBoxAndHiddenCircles)
 TEST_F(ControllerTest, NotesReachEveryPartAndThePedalHoldsNoteOffs)
 {
     Frame();
+    Advance(16667); // a stop time of 0 would read as a note still sounding
     FPanel->PlayNote(40, 0.5f, MelodyLabel);
     EXPECT_TRUE(IsLit(40));
     ASSERT_EQ(Circles().size(), 1u);
@@ -195,5 +196,33 @@ TEST_F(ControllerTest, TheGlowFadesInAndThePanelLeavesInOneSecond)
     ASSERT_TRUE(Until([&] { return FPanel->HasStopped(); }, [&] { Frame(); }));
     EXPECT_FLOAT_EQ(FPanel->GetMusicBackground()->GetTransparency(), 0.f);
     EXPECT_TRUE(FPanel->GetPianoComponent()->HasStopped());
+}
+
+// A machine too slow to show a frame while either runs: one late frame ends
+// the glow's fade and the keyboard's slide at once, and the slide's 0.8, passed
+// on to the glow after the fade's last value, must not stay there.
+TEST_F(ControllerTest, AFrameLateEnoughToEndBothTransitionsLeavesTheGlowWhereItsFadeEnds)
+{
+    Frame();
+    Advance(1100000);
+    Frame();
+    EXPECT_FALSE(FPanel->HasStopped());
+    Frame();
+    EXPECT_TRUE(FPanel->HasStopped());
+    EXPECT_FLOAT_EQ(FPanel->GetMusicBackground()->GetTransparency(), 1.f);
+    EXPECT_FLOAT_EQ(FPanel->GetPianoComponent()->GetTransparency(), 0.8f);
+    EXPECT_FLOAT_EQ(FPanel->GetSustainRectangle()->GetTransparency(), 0.8f);
+    Frame();
+    EXPECT_FLOAT_EQ(FPanel->GetMusicBackground()->GetTransparency(), 1.f);
+
+    // Leaving in one late frame: everything at 0.
+    FPanel->StartUnloadAnimation();
+    Frame();
+    Advance(1100000);
+    Frame();
+    Frame();
+    EXPECT_TRUE(FPanel->HasStopped());
+    EXPECT_FLOAT_EQ(FPanel->GetMusicBackground()->GetTransparency(), 0.f);
+    EXPECT_FLOAT_EQ(FPanel->GetPianoComponent()->GetTransparency(), 0.f);
 }
 } // namespace

@@ -38,6 +38,9 @@ protected:
 class MouseSoundTest : public PianoScreenTest::PanelTest
 {
 protected:
+    // The mix is recorded as it plays.
+    bool RunsInRealTime() const override { return true; }
+
     void SetUp() override
     {
         PanelTest::SetUp();

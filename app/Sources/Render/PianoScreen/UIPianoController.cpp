@@ -84,6 +84,7 @@ namespace UI
         : UIController(parUIManager)
         , UIContainer(parProperties)
         , FAnimation(AnimationType::Linear, 1000000, 0, 0)
+        , FGlowOverwritten(false)
     {
         FMusicBackground = TRACKED_NEW MusicBackgroundComponent(WholeFather(), ColorRGBAf(0x0000FF55u));
         FMusicBackground->SetColor(ColorRGBAf(0x0000FF1Au));
@@ -175,11 +176,18 @@ namespace UI
                 FMusicBackground->SetTransparency(FAnimation.GetValue());
             break;
         case 2:
+            // A late frame can end the fade and the slide at once: the slide's
+            // last value, written after the fade's, must not stay on the glow.
+            if (FGlowOverwritten && FMusicBackground != nullptr)
+                FMusicBackground->SetTransparency(FAnimation.GetValue());
             break;
         default:
             ASSERT_ERROR(false);
             break;
         }
+        // The keyboard updates after this panel: while its slide has not
+        // stopped, it writes over the glow in this frame.
+        FGlowOverwritten = FPianoComponent != nullptr && !FPianoComponent->HasStopped();
     }
 
     void UIPianoController::StartUnloadAnimation()
@@ -197,7 +205,7 @@ namespace UI
     {
         if (!ASSERT_FATAL(FPianoComponent != nullptr))
             return true;
-        return FPianoComponent->HasStopped() && FAnimation.GetState() == 2;
+        return FPianoComponent->HasStopped() && FAnimation.GetState() == 2 && !FGlowOverwritten;
     }
 } // namespace UI
 } // namespace Global

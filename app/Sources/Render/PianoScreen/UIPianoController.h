@@ -73,6 +73,10 @@ namespace UI
         scopedptr<UITextComponent> FSustainText;
         SustainPedal FPedal;
         Animation FAnimation;
+        // The keyboard's slide, which runs after this panel in a frame and is
+        // passed on to the glow, has written over the glow since the fade's
+        // last value: the next update puts the fade's value back.
+        bool FGlowOverwritten;
     };
 } // namespace UI
 } // namespace Global
