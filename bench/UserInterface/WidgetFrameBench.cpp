@@ -3,68 +3,22 @@
 // captions and one text entry, in a 1600 x 900 window over the 2560 x 1440 UI
 // space. Compare the two in the same run: the difference is what the widgets
 // cost once laid out.
-#include "graphics/Sources/ARenderer.h"
-#include "graphics/Sources/ShaderProgramManager.h"
-#include "graphics/Sources/Text/FontManager.h"
+#include "bench/Common/FrameBenchSupport.h"
 #include "graphics/Sources/UserInterface/UIGenericButton.h"
-#include "graphics/Sources/UserInterface/UIManager.h"
 #include "graphics/Sources/UserInterface/UIRectangle.h"
 #include "graphics/Sources/UserInterface/UITextComponent.h"
 #include "graphics/Sources/UserInterface/UITextEntry.h"
-#include "utility/Sources/GlobalPath.h"
-#include "utility/Sources/NewOverload.h"
-#include "utility/Sources/Thread/ThreadManager.h"
-
-#include <GLFW/glfw3.h>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
 using namespace Global;
+using namespace FrameBenchSupport;
 
-class BenchRenderer : public ARenderer
-{
-public:
-    bool Frame() { return Render(); }
-    WindowManager* GetWindow() const { return FOpenglManager->GetWindow(); }
-
-protected:
-    void VirtualInit() override
-    {
-        ShaderProgramManager::GetInstance()->AddShaderPath("common", "common/shaders");
-        FontManager::GetInstance()->Init("common/Fonts");
-        WindowProperties properties;
-        properties.title = "Clavina widget benchmark";
-        properties.width = 1600;
-        properties.height = 900;
-        properties.fullscreen = false;
-        FOpenglManager->InitWindow(properties);
-        BoundingBox const space(float2(0.f, 0.f), float2(2560.f, 1440.f));
-        FOpenglManager->GetWindow()->SetBBoxForCursorPos(space);
-        FOpenglManager->GetWindow()->LoadCursor(GLFW_ARROW_CURSOR);
-        FOpenglManager->GetWindow()->LoadCursor(GLFW_IBEAM_CURSOR);
-        UI::gPixelRatio = 900.f / 1440.f;
-        FUIManager->Init(2, 5, space);
-    }
-
-    void VirtualStop() override
-    {
-        FOpenglManager->GetWindow()->UnloadCursor(GLFW_ARROW_CURSOR);
-        FOpenglManager->GetWindow()->UnloadCursor(GLFW_IBEAM_CURSOR);
-        FOpenglManager->CloseWindow();
-    }
-};
-
-class NoQuit : public IListener
-{
-public:
-    void Call() override {}
-};
+WindowSetup const kSetup{"Clavina widget benchmark", false, true, true};
 
 class NoCall : public UI::UIButtonListener
 {
@@ -130,35 +84,21 @@ struct Screen
     }
 };
 
-void RunFrames(benchmark::State& parState, bool parWithScreen)
+void RunFrames(benchmark::State& parState)
 {
-    SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
-    ThreadManager::CreateInstance();
-    ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
-    {
-        refptr<IListener> quit = TRACKED_NEW NoQuit();
-        auto renderer = std::make_unique<BenchRenderer>();
-        renderer->Init(TRACKED_NEW OpenglManager(), quit.Get(), 2);
-        {
-            std::unique_ptr<Screen> screen;
-            if (parWithScreen)
-                screen = std::make_unique<Screen>(*renderer);
-            renderer->Frame(); // lays out and renders every text once
-            for (auto _ : parState)
-                benchmark::DoNotOptimize(renderer->Frame());
-        }
-        renderer->Stop();
-    }
-    Singleton<ThreadManager>::DeleteInstance();
+    WithRenderer(kSetup, [&](BenchRenderer& parRenderer) {
+        Screen screen(parRenderer);
+        TimeFrames(parState, parRenderer);
+    });
 }
 
 void BM_FrameEmptyUI(benchmark::State& parState)
 {
-    RunFrames(parState, false);
+    TimeEmptyFrames(parState, kSetup);
 }
 void BM_Frame50ButtonsAndATextEntry(benchmark::State& parState)
 {
-    RunFrames(parState, true);
+    RunFrames(parState);
 }
 
 BENCHMARK(BM_FrameEmptyUI)->Unit(benchmark::kMicrosecond);

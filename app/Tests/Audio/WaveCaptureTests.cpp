@@ -8,12 +8,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <numbers>
-#include <thread>
 
 #include <unistd.h> // for getpid
 
@@ -32,12 +27,7 @@ protected:
     {
         // Read by OpenAL Soft when the first device opens.
         FFolder = std::filesystem::temp_directory_path() / ("clavina_wave_" + std::to_string(getpid()));
-        std::filesystem::create_directories(FFolder);
-        FRecording = FFolder / "mix.wav";
-        std::ofstream(FFolder / "alsoft.conf") << "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
-                                               << "[wave]\nfile=" << FRecording.string() << "\n";
-        setenv("ALSOFT_CONF", (FFolder / "alsoft.conf").c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
+        FRecording = RecordMixIn(FFolder);
         ClavinaTest::SetUp();
         MakeClavina();
         FStart = Clock::now();
@@ -55,15 +45,7 @@ protected:
     // parSeconds of real time.
     void RunSteps(double parSeconds)
     {
-        Clock::time_point next = Clock::now();
-        Clock::time_point const end =
-            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
-        while (next < end)
-        {
-            FClavina->Update();
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-        }
+        StepInRealTime(parSeconds, [this] { FClavina->Update(); });
     }
 
     std::filesystem::path FFolder;

@@ -15,10 +15,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include <unistd.h> // for getpid
 
@@ -45,12 +42,7 @@ protected:
     {
         PanelTest::SetUp();
         FFolder = std::filesystem::temp_directory_path() / ("clavina_mouse_" + std::to_string(getpid()));
-        std::filesystem::create_directories(FFolder);
-        FRecording = FFolder / "mix.wav";
-        std::ofstream(FFolder / "alsoft.conf") << "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
-                                               << "[wave]\nfile=" << FRecording.string() << "\n";
-        setenv("ALSOFT_CONF", (FFolder / "alsoft.conf").c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
+        FRecording = RecordMixIn(FFolder);
         FOpenal = TRACKED_NEW OpenalManager();
         FOpenal->Init();
         FUpdater = TRACKED_NEW TestUpdater();
@@ -92,15 +84,7 @@ protected:
     // The piano's fade tick, one step per 10 ms, for parSeconds of real time.
     void RunSteps(double parSeconds)
     {
-        Clock::time_point next = Clock::now();
-        Clock::time_point const end =
-            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
-        while (next < end)
-        {
-            FClavina->Update();
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-        }
+        StepInRealTime(parSeconds, [this] { FClavina->Update(); });
     }
 
     // The centre of a key in UI units, and a point off the keyboard.

@@ -4,69 +4,18 @@
 // the speed, and after a stop the mix must fall silent within the release.
 #include "PlaybackFixture.h"
 
-#include <chrono>
+#include "app/Tests/Audio/WaveRecording.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <unistd.h> // for getpid
 
 using namespace Global;
-using Clock = std::chrono::steady_clock;
+using namespace WaveRecording;
 
 namespace
 {
-constexpr double Rate = 44100.;
-
-// The recording, mixed to mono, in [-1, 1] (16-bit PCM as configured below).
-std::vector<double> ReadRecording(std::filesystem::path const& parPath)
-{
-    std::ifstream in(parPath, std::ios::binary);
-    std::vector<unsigned char> const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto u32 = [&bytes](size_t parAt) {
-        return uint32_t(bytes[parAt]) | uint32_t(bytes[parAt + 1]) << 8 | uint32_t(bytes[parAt + 2]) << 16 |
-               uint32_t(bytes[parAt + 3]) << 24;
-    };
-    std::vector<double> mono;
-    unsigned channels = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();)
-    {
-        std::string const id(bytes.begin() + at, bytes.begin() + at + 4);
-        size_t const size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
-        if (id == "fmt ")
-            channels = bytes[at + 10];
-        else if (id == "data" && channels > 0)
-        {
-            for (size_t frame = at + 8; frame + 2 * channels <= at + 8 + size; frame += 2 * channels)
-            {
-                double sum = 0.;
-                for (unsigned c = 0; c < channels; ++c)
-                    sum += int16_t(bytes[frame + 2 * c] | bytes[frame + 2 * c + 1] << 8) / 32768.;
-                mono.push_back(sum / channels);
-            }
-        }
-        at += 8 + size + (size & 1);
-    }
-    return mono;
-}
-
-double Rms(std::vector<double> const& parSignal, double parFrom, double parTo)
-{
-    size_t const begin = std::min(parSignal.size(), size_t(std::max(0., parFrom) * Rate));
-    size_t const end = std::min(parSignal.size(), size_t(std::max(0., parTo) * Rate));
-    double sum = 0.;
-    for (size_t i = begin; i < end; ++i)
-        sum += parSignal[i] * parSignal[i];
-    return end > begin ? std::sqrt(sum / (end - begin)) : 0.;
-}
-
-double Decibels(double parLevel, double parReference)
-{
-    return 20. * std::log10(std::max(parLevel, 1e-12) / parReference);
-}
-
 // Times in seconds where the level leaps: a millisecond whose level is four
 // times the loudest of the 5 to 15 milliseconds before it.
 std::vector<double> Onsets(std::vector<double> const& parSignal)
@@ -94,13 +43,7 @@ protected:
         // Read by OpenAL Soft when the device opens; short periods so that a
         // source starts within about a millisecond of its play call.
         FFolder = std::filesystem::temp_directory_path() / ("clavina_player_wave_" + std::to_string(getpid()));
-        std::filesystem::create_directories(FFolder);
-        FRecording = FFolder / "mix.wav";
-        std::ofstream(FFolder / "alsoft.conf") << "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
-                                               << "period_size=64\nperiods=2\n"
-                                               << "[wave]\nfile=" << FRecording.string() << "\n";
-        setenv("ALSOFT_CONF", (FFolder / "alsoft.conf").c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
+        FRecording = RecordMixIn(FFolder, "period_size=64\nperiods=2\n");
         PlaybackTest::SetUp();
     }
     void TearDown() override
@@ -112,15 +55,7 @@ protected:
     // Steps the update loop every 10 ms of real time for parSeconds.
     void RunSteps(double parSeconds)
     {
-        Clock::time_point next = Clock::now();
-        Clock::time_point const end =
-            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(parSeconds));
-        while (next < end)
-        {
-            FUpdater->Update();
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-        }
+        StepInRealTime(parSeconds, [this] { FUpdater->Update(); });
     }
 
     std::filesystem::path FFolder;
@@ -159,7 +94,8 @@ TEST_F(PlayerWaveTest, OnsetsFollowThePieceDividedByTheSpeedAndAStopFallsSilent)
     FPiano->CleanUp();
     FPiano = nullptr;
     FOpenal->Stop(); // closes the recording
-    std::vector<double> const mix = ReadRecording(FRecording);
+    // 16-bit PCM, as configured in SetUp.
+    std::vector<double> const mix = ReadWave(FRecording).mono;
     FOpenal->Init(); // for the fixture's tear-down (a new, empty recording)
 
     double const floor = Rms(mix, 0.05, 0.25);
