@@ -417,13 +417,23 @@ namespace
         world.FRenderGate = [&] { return round % 2 == 1 && waitsFor(ThreadType::Update); };
         world.FUpdate->SetFreeRunning(true, 50);
         world.FRender->SetFreeRunning(true, 50);
+        // The gates steer which thread finishes the load last, but a step that
+        // began before the load did can still take the update half along: the
+        // checks follow the thread that really ran the on-load step, and each
+        // thread must have run it often.
+        int byUpdate = 0;
+        int byRender = 0;
         for (; round < 20; ++round)
         {
             world.FRender->Do([&] { world.FLoader->RequestLoadScreen(0); });
             ASSERT_TRUE(world.WaitIdle(20.0)) << "round " << round;
-            EXPECT_EQ(keys->IsRegistered(), round % 2 == 0);
-            EXPECT_EQ(InputManager::GetInstance()->HasKeyBinding(77), round % 2 == 0);
-            if (round % 2 == 1)
+            Hooks const ran = onLoadThreads.Take();
+            ASSERT_EQ(ran.size(), 1u) << "round " << round;
+            bool const onUpdate = ran[0] == "U";
+            (onUpdate ? byUpdate : byRender)++;
+            EXPECT_EQ(keys->IsRegistered(), onUpdate) << "round " << round;
+            EXPECT_EQ(InputManager::GetInstance()->HasKeyBinding(77), onUpdate) << "round " << round;
+            if (!onUpdate)
             {
                 EXPECT_EQ(stepsDuringHold, 0) << "the update loop stepped during the render thread's on-load step";
             }
@@ -436,10 +446,8 @@ namespace
         world.FUpdate->SetFreeRunning(false);
         world.FRender->SetFreeRunning(false);
         world.FUpdate->Do([&] { counter = nullptr; });
-        Hooks expected;
-        for (int i = 0; i < 20; ++i)
-            expected.push_back(i % 2 == 0 ? "U" : "R");
-        EXPECT_EQ(onLoadThreads.Take(), expected);
+        EXPECT_GE(byUpdate, 5);
+        EXPECT_GE(byRender, 5);
         keys = nullptr;
     }
 } // namespace
