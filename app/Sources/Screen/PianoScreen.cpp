@@ -7,9 +7,7 @@
 #include "app/Sources/Render/MainMenu/UITitleController.h"
 #include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
-#if CLAVINA_HAS_MUSIC_PANEL
 #include "app/Sources/Render/PianoScreen/UIMusicController.h"
-#endif
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Utility/Renderer.h"
@@ -104,9 +102,7 @@ PianoScreen::~PianoScreen()
     ASSERT_ERROR(FUIManager == nullptr);
     ASSERT_ERROR(FContentList == nullptr);
     ASSERT_ERROR(FPianoController == nullptr);
-#if CLAVINA_HAS_MUSIC_PANEL
     ASSERT_ERROR(FMusicController == nullptr);
-#endif
     ASSERT_ERROR(FTitleController == nullptr);
     ASSERT_ERROR(FVersion == nullptr);
     ASSERT_ERROR(FBackground == nullptr);
@@ -121,9 +117,7 @@ PianoScreen::~PianoScreen()
     FBackButton = nullptr;
     FBackListener = nullptr;
     FPianoController = nullptr;
-#if CLAVINA_HAS_MUSIC_PANEL
     FMusicController = nullptr;
-#endif
     FTitleController = nullptr;
     FVersion = nullptr;
     FBackground = nullptr;
@@ -174,7 +168,6 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     FPianoController = TRACKED_NEW UI::UIPianoController(uiManager, FitFrame());
     FContentList->InsertComponent(FPianoController);
 
-#if CLAVINA_HAS_MUSIC_PANEL
     if (HasMusic())
     {
         UI::UIFrameProperties musicFrame;
@@ -184,7 +177,6 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
         FContentList->InsertComponent(FMusicController, 0);
         FContentList->InsertComponent(FMusicController->GetMusicBar());
     }
-#endif
     uiManager->AddComponent(kContentLayer, FContentList);
 
     if (FTitleController == nullptr)
@@ -238,20 +230,16 @@ void PianoScreen::VirtualOnScreenLoad()
     FClavina->SetPianoController(FPianoController);
     if (HasMusic() && FMusicManager != nullptr)
     {
-#if CLAVINA_HAS_MUSIC_PANEL
         if (FMusicController != nullptr)
             FMusicManager->SetMusicController(FMusicController);
-#endif
         // The first piece is composed and started before the panel can send
         // commands or seeks to it.
         FMusicManager->GenerateMusic();
-#if CLAVINA_HAS_MUSIC_PANEL
         if (FMusicController != nullptr)
         {
             FMusicController->SetMusicManager(FMusicManager);
             FMusicController->SetMusicPlayer(FMusicManager->GetMusicPlayer());
         }
-#endif
     }
     if (FPianoController != nullptr)
         FPianoController->SetClavina(FClavina);
@@ -263,7 +251,6 @@ void PianoScreen::VirtualOnScreenUnload()
     if (FPianoController != nullptr)
         FPianoController->SetClavina(nullptr);
     UI::UIFrameProperties pinned;
-#if CLAVINA_HAS_MUSIC_PANEL
     if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
     {
         // Notices still queued for this visit change nothing from now on.
@@ -276,7 +263,6 @@ void PianoScreen::VirtualOnScreenUnload()
     }
     if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
         FMusicManager->SetMusicController(nullptr);
-#endif
     if (FPianoController != nullptr && FContentList != nullptr)
         PinOutsideList(FContentList, FPianoController, 0, pinned);
     if (FClavina != nullptr)
@@ -318,7 +304,6 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
             FUIManager->AddComponent(kContentLayer, FPianoController);
         FPianoController->StartUnloadAnimation();
     }
-#if CLAVINA_HAS_MUSIC_PANEL
     if (FMusicController != nullptr)
     {
         if (FUIManager != nullptr)
@@ -331,7 +316,6 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
         if (FScreenLoader != nullptr)
             FScreenLoader->AddAnimated(FMusicController, ThreadType::Render);
     }
-#endif
 }
 
 void PianoScreen::VirtualUnload(ThreadType::Type parThread)
@@ -359,9 +343,7 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
     FBackground = nullptr;
     FVersion = nullptr;
     FTitleController = nullptr;
-#if CLAVINA_HAS_MUSIC_PANEL
     FMusicController = nullptr;
-#endif
     FUIManager = nullptr;
 }
 

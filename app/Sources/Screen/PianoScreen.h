@@ -3,25 +3,18 @@
 //
 // The screen owns the piano instrument for the whole run (created and its 88
 // samples loaded at start-up) and, on each visit, builds its UI on the render
-// thread and its music manager and terminal key reader on the update thread.
+// thread and its music manager and terminal key reader in the on-load step.
 // The title, the version text and the lines background come from the main
 // menu and go back to it when the screen is left.
 #pragma once
 
 #include "app/Sources/Audio/Clavina.h"
+#include "app/Sources/Render/PianoScreen/UIMusicController.h"
 #include "graphics/Sources/Animation.h"
 #include "graphics/Sources/Screen/Screen.h"
 #include "utility/Sources/SmartPointer.h"
 
 #include <string>
-
-// The music panel joins the screen once its class is in the tree; until then a
-// generated piece plays under the keyboard alone.
-#if __has_include("app/Sources/Render/PianoScreen/UIMusicController.h")
-#define CLAVINA_HAS_MUSIC_PANEL 1
-#else
-#define CLAVINA_HAS_MUSIC_PANEL 0
-#endif
 
 namespace Global
 {
@@ -101,9 +94,7 @@ private:
     safeptr<UI::UIManager> FUIManager;
     scopedptr<UI::UIVerticalList> FContentList;
     refptr<UI::UIPianoController> FPianoController;
-#if CLAVINA_HAS_MUSIC_PANEL
     refptr<UI::UIMusicController> FMusicController;
-#endif
     refptr<UI::UITitleController> FTitleController;
     refptr<UI::UITextComponent> FVersion;
     refptr<UI::LinesBackgroundComponent> FBackground;
