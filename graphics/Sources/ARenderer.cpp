@@ -1,6 +1,7 @@
 #include "graphics/Sources/ARenderer.h"
 
 #include "graphics/Sources/Inputs/InputManager.h"
+#include "graphics/Sources/LoopPacer.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
@@ -61,15 +62,12 @@ void ARenderer::Run()
     if (ASSERT_FATAL(ThreadManager::HasInstance()))
         ASSERT_ERROR(ThreadManager::GetInstance()->IsThread(ThreadType::Render));
 
-    Timer timer;
+    Timer clock;
+    LoopPacer pacer(0, CatchUpUsec);
     while (!(FQuit && (FPrioritySynchronisationManager == nullptr || FPrioritySynchronisationManager->IsEmpty())))
     {
-        // Unsigned: a clock that stepped backwards reads as a huge count and
-        // starts a frame at once.
-        auto const elapsed = static_cast<unsigned long long>(timer.DiffInUsec());
-        if (elapsed < FramePeriodUsec)
+        if (!pacer.TakeStep(clock.DiffInUsec(), FramePeriodUsec))
             continue;
-        timer.Reset();
         if (Render() && !FQuit)
         {
             if (ASSERT_FATAL(FQuitListener != nullptr))

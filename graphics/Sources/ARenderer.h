@@ -1,5 +1,8 @@
 // The render loop: runs a frame every 16666 microseconds on the render
-// (main) thread by polling the clock, without sleeping. A frame drains the
+// (main) thread by polling the clock, without sleeping. Frames keep to a
+// fixed grid (LoopPacer), so the rate averages 60 a second: a frame up to
+// one period late is made up by the next coming sooner; later than that, the
+// grid restarts from then, since a burst of frames would show nothing more. A frame drains the
 // render queues, updates the UI controllers, clears, draws the UI layers and
 // swaps the window's buffers while polling its events.
 //
@@ -40,6 +43,8 @@ class ARenderer : public virtual SmartPointer
 {
 public:
     static constexpr unsigned long long FramePeriodUsec = 16666;
+    // Lateness that the following frames make up.
+    static constexpr unsigned long long CatchUpUsec = FramePeriodUsec;
 
     ARenderer();
     virtual ~ARenderer();

@@ -1,5 +1,7 @@
 #include "graphics/Sources/AUpdater.h"
 
+#include "graphics/Sources/LoopPacer.h"
+
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Sources/Timer.h"
@@ -59,7 +61,8 @@ void AUpdater::Run()
     // when the factor changed, so a bad factor is reported once.
     std::uint32_t periodSpeedBits = std::bit_cast<std::uint32_t>(FSpeed);
     unsigned long long period = StepPeriod(FSpeed);
-    Timer timer;
+    Timer clock;
+    LoopPacer pacer(0, CatchUpUsec);
     while (!(FQuit && IsPriorityQueueEmpty()))
     {
         if (std::bit_cast<std::uint32_t>(FSpeed) != periodSpeedBits)
@@ -67,11 +70,8 @@ void AUpdater::Run()
             periodSpeedBits = std::bit_cast<std::uint32_t>(FSpeed);
             period = StepPeriod(FSpeed);
         }
-        // After a backwards step of the clock the count wraps to a huge value:
-        // the next step runs at once.
-        if (timer.DiffInUsec() < period)
+        if (!pacer.TakeStep(clock.DiffInUsec(), period))
             continue;
-        timer.Reset();
         if (Update() && !FQuit)
         {
             if (ASSERT_FATAL(FQuitListener != nullptr))

@@ -3,8 +3,10 @@
 // The loop runs on the update thread: every 10000 microseconds divided by the
 // speed factor it drains the update thread's two work queues and calls each
 // registered updatable in registration order. It polls the clock without
-// sleeping. The application derives its updater from AUpdater and supplies
-// VirtualInit and VirtualStop.
+// sleeping. Steps keep to a fixed grid (LoopPacer), so that the music keeps
+// real time: a late step is made up by the following ones, up to CatchUpUsec;
+// after a longer stall or a step of the clock the grid restarts from then. The application derives its updater from
+// AUpdater and supplies VirtualInit and VirtualStop.
 #pragma once
 
 #include "utility/Sources/IListener.h"
@@ -22,6 +24,12 @@ class AUpdatable;
 class AUpdater : public virtual SmartPointer
 {
 public:
+    // Lateness that the following steps make up. Preemption and a slow step
+    // on a loaded machine stay far below it, so the music stays on time; a
+    // longer stall (a debugger, a suspended process, a clock change) is
+    // dropped rather than replayed as a burst of steps, which would be heard.
+    static constexpr unsigned long long CatchUpUsec = 100000;
+
     AUpdater();
     // Reports updatables that are still registered; owns none of them.
     ~AUpdater() override;

@@ -1,11 +1,14 @@
-// The update loop: step period by speed factor, the body of a step (queues,
+// The update loop: step period by speed factor, the grid that paces the
+// steps (shared with the render loop), the body of a step (queues,
 // updatables, quit, pause), the order of Init and Stop, and the loop's pace
-// in real time.
+// on a scripted clock and in real time.
 #include "graphics/Sources/AUpdater.h"
+#include "graphics/Sources/LoopPacer.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/SynchronisationItem.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
 #include "utility/Sources/Thread/ThreadManager.h"
+#include "utility/Sources/Timer.h"
 #include "utility/Tests/Thread/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Global;
 
@@ -71,6 +75,88 @@ TEST(UpdateLoopPeriodTest, FactorsWithoutACountablePeriodAreReportedAndBounded)
         EXPECT_EQ(AUpdater::StepPeriod(speed), kNoStep);
         EXPECT_EQ(reports.Count("Warning", "parSpeed > 0.0f && period < kPeriodLimit"), 1);
         EXPECT_EQ(reports.Total(), 1);
+    }
+}
+
+// Each scenario feeds the pacer a run of clock readings from a grid started
+// at 0 with a catch-up bound of 100000 microseconds, and checks at every
+// reading whether a step is taken and where the grid then stands.
+TEST(LoopPacerTest, StepsKeepToTheGrid)
+{
+    constexpr unsigned long long kStart = 0;
+    constexpr unsigned long long kNever = std::numeric_limits<unsigned long long>::max();
+    // A time of day that stepped back before the grid's start.
+    constexpr unsigned long long kBeforeStart = kStart - 3000000;
+    struct Reading
+    {
+        unsigned long long now;
+        unsigned long long period;
+        bool step;
+        unsigned long long lastDue;
+    };
+    struct Scenario
+    {
+        char const* name;
+        std::vector<Reading> readings;
+    };
+    Scenario const scenarios[] = {
+        {"on time",
+         {{9999, 10000, false, 0},
+          {10000, 10000, true, 10000},
+          {19999, 10000, false, 10000},
+          {20000, 10000, true, 20000},
+          {30004, 10000, true, 30000}}},
+        {"a late step is made up by the next coming sooner",
+         {{13000, 10000, true, 10000}, {19999, 10000, false, 10000}, {20000, 10000, true, 20000}}},
+        {"steps missed within the bound follow at once",
+         {{45000, 10000, true, 10000},
+          {45000, 10000, true, 20000},
+          {45000, 10000, true, 30000},
+          {45000, 10000, true, 40000},
+          {45000, 10000, false, 40000},
+          {50000, 10000, true, 50000}}},
+        {"a step late by the bound exactly is still made up",
+         {{110000, 10000, true, 10000}, {110000, 10000, true, 20000}}},
+        {"a stall beyond the bound restarts the grid without a burst",
+         {{110001, 10000, true, 110001},
+          {110001, 10000, false, 110001},
+          {120000, 10000, false, 110001},
+          {120001, 10000, true, 120001}}},
+        {"a clock stepped back runs a step at once and restarts the grid",
+         {{10000, 10000, true, 10000},
+          {9000, 10000, true, 9000},
+          {18999, 10000, false, 9000},
+          {19000, 10000, true, 19000}}},
+        {"a clock stepped back before the start does not freeze the loop",
+         {{kBeforeStart, 10000, true, kBeforeStart},
+          {kBeforeStart + 9999, 10000, false, kBeforeStart},
+          {kBeforeStart + 10000, 10000, true, kBeforeStart + 10000}}},
+        {"a longer period applies from the last due time",
+         {{10500, 10000, true, 10000}, {29999, 20000, false, 10000}, {30000, 20000, true, 30000}}},
+        {"a shorter period applies from the last due time",
+         {{10000, 10000, true, 10000},
+          {12499, 2500, false, 10000},
+          {12500, 2500, true, 12500},
+          {14000, 2500, false, 12500}}},
+        {"a period of 0 steps at every test",
+         {{0, 0, true, 0}, {0, 0, true, 0}, {7, 0, true, 0}, {100001, 0, true, 100001}}},
+        {"the largest period holds the steps, even across a clock step",
+         {{5000000, kNever, false, 0},
+          {kBeforeStart, kNever, false, 0},
+          {kStart - 1, kNever, false, 0},
+          {kStart + 10000000, 10000, true, 10000000},
+          {kStart + 10000000, 10000, false, 10000000}}},
+    };
+    for (Scenario const& scenario : scenarios)
+    {
+        SCOPED_TRACE(scenario.name);
+        LoopPacer pacer(kStart, 100000);
+        for (Reading const& reading : scenario.readings)
+        {
+            SCOPED_TRACE(reading.now);
+            EXPECT_EQ(pacer.TakeStep(reading.now, reading.period), reading.step);
+            EXPECT_EQ(pacer.LastDueUsec(), reading.lastDue);
+        }
     }
 }
 
@@ -397,6 +483,106 @@ TEST_F(UpdateLoopTest, InitAndStopKeepTheirOrder)
     EXPECT_TRUE(listenerGoneAtStop);
 }
 
+// The loop on a scripted time of day: every reading of the clock moves it on
+// by kPoll microseconds, as a slow poll on a loaded machine would, and the
+// step chosen by the case moves it further (forwards or back). Steps must
+// stay on the grid of 10000-microsecond periods from the loop's start: a
+// loop that restarted its wait when it noticed a step would slip by up to a
+// poll at every step.
+namespace ScriptedClock
+{
+    constexpr long long kPoll = 700;
+    constexpr long long kBase = 1700000000ll * 1000000ll;
+    long long gNow = 0;
+    long long gFirstReading = -1;
+    long long gReadings = 0;
+    AUpdater* gLoop = nullptr;
+
+    timeval Read()
+    {
+        gNow += kPoll;
+        if (gFirstReading < 0)
+            gFirstReading = gNow;
+        // A loop that stopped stepping must not hang the test.
+        if (++gReadings == 10000000 && gLoop != nullptr)
+            gLoop->Quit();
+        timeval now;
+        now.tv_sec = static_cast<time_t>((kBase + gNow) / 1000000);
+        now.tv_usec = static_cast<suseconds_t>((kBase + gNow) % 1000000);
+        return now;
+    }
+} // namespace ScriptedClock
+
+TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
+{
+    using namespace ScriptedClock;
+    constexpr long long kPeriod = 10000;
+    constexpr int kJumpStep = 50;
+    constexpr int kSteps = 100;
+    struct Case
+    {
+        char const* name;
+        long long jump;
+        // From this step on, steps are due on a grid again.
+        int backOnGrid;
+        // Whether that grid restarted at the step after the jump, or is the
+        // grid from the start (the lost time was made up).
+        bool restarted;
+    };
+    Case const cases[] = {
+        {"no jump", 0, kJumpStep + 1, false},
+        {"a short stall is made up", 50000, kJumpStep + 6, false},
+        {"a long stall restarts the grid", 1000000, kJumpStep + 1, true},
+        {"a clock stepped back restarts the grid", -1000000, kJumpStep + 1, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gNow = 0;
+        gFirstReading = -1;
+        gReadings = 0;
+        gLoop = FUpdater.Get();
+        std::vector<long long> stepTimes;
+        auto stepper = std::make_unique<CountingUpdatable>(FUpdater.Get(), [&](int parStep) {
+            stepTimes.push_back(gNow);
+            if (parStep == kJumpStep)
+                gNow += c.jump;
+            return parStep == kSteps;
+        });
+        Timer::SetClock(&Read);
+        RunLoop();
+        Timer::SetClock(nullptr);
+        gLoop = nullptr;
+        stepper.reset();
+        FUpdater->Stop();
+        FUpdater = TRACKED_NEW TestUpdater();
+        FUpdater->Init(FListener.Get());
+        ASSERT_EQ(stepTimes.size(), static_cast<size_t>(kSteps));
+
+        // Step k (from 1) is due k periods after the start and runs at the
+        // first reading from then on.
+        long long const start = gFirstReading;
+        for (int k = 1; k <= kJumpStep; ++k)
+        {
+            long long const late = stepTimes[k - 1] - (start + k * kPeriod);
+            EXPECT_TRUE(late >= 0 && late < kPoll) << "step " << k << " late by " << late;
+        }
+        // The step after the jump runs at the next reading, however far the
+        // clock moved; until the grid is reached again the steps follow at
+        // every reading.
+        if (c.jump != 0)
+            EXPECT_EQ(stepTimes[kJumpStep], stepTimes[kJumpStep - 1] + c.jump + kPoll);
+        for (int k = kJumpStep + 2; k < c.backOnGrid; ++k)
+            EXPECT_EQ(stepTimes[k - 1], stepTimes[k - 2] + kPoll) << "step " << k;
+        long long const origin = c.restarted ? stepTimes[kJumpStep] - (kJumpStep + 1) * kPeriod : start;
+        for (int k = c.backOnGrid; k <= kSteps; ++k)
+        {
+            long long const late = stepTimes[k - 1] - (origin + k * kPeriod);
+            EXPECT_TRUE(late >= 0 && late < kPoll) << "step " << k << " late by " << late;
+        }
+    }
+}
+
 // Real time. The loop spins on the clock and never steps early: over a run of
 // E microseconds it makes at most E / period steps (the first one period
 // after the start). It may make fewer on a loaded machine (or under a
@@ -455,22 +641,22 @@ TEST_F(UpdateLoopTest, AFactorOfZeroHoldsTheStepsAndIsReportedOnce)
 
 TEST_F(UpdateLoopTest, ASpeedHalvedByAnItemDoublesTheNextWait)
 {
-    // Step 1 begins with the item that halves the factor; step 2 must then
-    // start 20000 microseconds after step 1 started, not 10000.
-    std::chrono::steady_clock::time_point firstStep;
+    // Step 1, due 10000 microseconds after the start, begins with the item
+    // that halves the factor; step 2 is then due 20000 microseconds after
+    // step 1 was due, 30000 after the start (20000 if the old factor still
+    // applied). Steps are never early, but a late step 1 is made up by a
+    // shorter wait, so only the time from the start is certain.
     std::chrono::steady_clock::time_point secondStep;
     CountingUpdatable stamp(FUpdater.Get(), [&secondStep](int parStep) {
         secondStep = std::chrono::steady_clock::now();
         return parStep == 2;
     });
-    ISynchronisationItem::Post(TRACKED_NEW UpdateItem([this, &firstStep] {
-        firstStep = std::chrono::steady_clock::now();
-        FUpdater->SetSpeed(FUpdater->Speed() / 2.0f);
-    }));
+    ISynchronisationItem::Post(TRACKED_NEW UpdateItem([this] { FUpdater->SetSpeed(FUpdater->Speed() / 2.0f); }));
+    auto const start = std::chrono::steady_clock::now();
     RunLoop();
     ASSERT_EQ(stamp.calls, 2);
-    double const gap = std::chrono::duration<double, std::micro>(secondStep - firstStep).count();
-    EXPECT_GE(gap, 19000.0); // about 10000 if the old factor still applied
+    double const sinceStart = std::chrono::duration<double, std::micro>(secondStep - start).count();
+    EXPECT_GE(sinceStart, 29000.0); // +1000: two clocks
     EXPECT_EQ(FListener->calls, 1);
 }
 } // namespace

@@ -325,13 +325,14 @@ TEST_F(RendererTest, FramesStartEveryPeriod)
         return std::chrono::duration_cast<std::chrono::microseconds>(parDuration).count();
     };
     ASSERT_GE(starts.size(), 2u);
-    // Frames start a period apart or later, so n stamps span at least n - 1
-    // periods; a stamp comes a little after its frame's start, which the
-    // slack covers (a single late stamp makes the next interval look short).
-    long long const slack = 5000;
+    // Frame n (from 1) is due n periods after the start and never starts
+    // earlier; a late frame is made up by the next coming sooner, so the gaps
+    // between stamps may be short. A stamp comes after its frame's start;
+    // the slack covers the two clocks.
+    long long const slack = 1000;
     long long const count = static_cast<long long>(starts.size());
-    EXPECT_GE(micro(starts.front() - runStart), ARenderer::FramePeriodUsec - slack);
-    EXPECT_GE(micro(starts.back() - starts.front()), (count - 1) * ARenderer::FramePeriodUsec - slack);
+    for (long long n = 1; n <= count; ++n)
+        EXPECT_GE(micro(starts[n - 1] - runStart), n * ARenderer::FramePeriodUsec - slack) << "frame " << n;
     // No more frames than periods; on a loaded machine some may be late, so
     // the lower bound is loose.
     long long const periods = micro(runEnd - runStart) / ARenderer::FramePeriodUsec;
