@@ -1,0 +1,348 @@
+// Wall time per frame, from the start of the frame to the end of its buffer
+// swap, on each screen of the program, as p50, p95 and p99 and as ratios to
+// an empty frame of the same renderer measured first in the same run.
+//
+// The program is put together as its manager does: the application's
+// renderer on this thread (driven frame by frame, unpaced), its updater on an
+// update thread of its own running the real update loop, the screen loader
+// with both screens, and the screens reached the way a user reaches them
+// (the main menu's seed entry and buttons). The screens:
+// - the empty frame: both loops running, no screen loaded;
+// - the main menu, idle, after its entry animations;
+// - the piano screen playing the densest of the pieces of seeds "1" to "20"
+//   ("Random"; densest = most notes per second, notes over the time from the
+//   first onset to the last),
+//   with 20 keys the piece never plays held down on the piano, so lit;
+// - the piano-only screen, idle and with the same 20 keys held.
+// Mesa's software renderer (Xvfb) draws the pixels on the CPU: the swap holds
+// the rasterisation. Needs a display (run under scripts/test_env.sh).
+#include "app/Sources/Music/MusicGenerator.h"
+#include "app/Sources/Music/PatternGenerator.h"
+#include "app/Sources/Screen/MainMenuScreen.h"
+#include "app/Sources/Screen/PianoScreen.h"
+#include "app/Sources/Utility/Renderer.h"
+#include "app/Sources/Utility/Updater.h"
+#include "bench/Common/FrameBenchSupport.h"
+#include "graphics/Sources/Screen/ScreenLoader.h"
+#include "utility/Sources/GlobalPath.h"
+#include "utility/Sources/NewOverload.h"
+#include "utility/Sources/Thread/SynchronisationItem.h"
+#include "utility/Sources/Thread/ThreadManager.h"
+
+#include <atomic>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace Global;
+using namespace FrameBenchSupport;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 600;
+constexpr int kHeldKeys = 20;
+// Past the lead-in of the piece and the panels' slide-in.
+constexpr auto kSettle = std::chrono::seconds(6);
+constexpr auto kTimeout = std::chrono::seconds(60);
+
+class BenchRenderer : public Renderer
+{
+public:
+    bool Frame() { return Render(); }
+};
+
+// The loader's quit listener: once no screen is left, both loops end.
+class EndLoops : public IListener
+{
+public:
+    EndLoops(AUpdater* parUpdater, ARenderer* parRenderer)
+        : FUpdater(parUpdater)
+        , FRenderer(parRenderer)
+    {
+    }
+    ~EndLoops() override
+    {
+        FUpdater = nullptr;
+        FRenderer = nullptr;
+    }
+    void Call() override
+    {
+        FUpdater->Quit();
+        FRenderer->Quit();
+    }
+
+private:
+    safeptr<AUpdater> FUpdater;
+    safeptr<ARenderer> FRenderer;
+};
+
+// Holds keys down on the piano, on the update thread, as a player's hands
+// would: each key sounds and lights until the screen is left.
+class HoldKeysItem : public ISynchronisationItemToUpdate
+{
+public:
+    HoldKeysItem(Clavina* parPiano, std::vector<uint8_t> parKeys)
+        : FPiano(parPiano)
+        , FKeys(std::move(parKeys))
+    {
+    }
+    ~HoldKeysItem() override { FPiano = nullptr; }
+    void VirtualExecute() override
+    {
+        for (uint8_t key : FKeys)
+            FPiano->PlayNote(key, 0.6f, Music::NoteLabel::Default);
+    }
+
+private:
+    safeptr<Clavina> FPiano;
+    std::vector<uint8_t> FKeys;
+};
+
+struct Piece
+{
+    std::string seed;
+    double notesPerSecond = 0.0;
+    double seconds = 0.0;
+    std::set<uint8_t> keys;
+};
+
+// The piece of one seed text with the "Random" algorithm, as the piano screen
+// composes it; the generation report it prints is swallowed.
+Piece Compose(std::string const& parSeed)
+{
+    Piece piece;
+    piece.seed = parSeed;
+    std::ostringstream swallowed;
+    std::streambuf* const out = std::cout.rdbuf(swallowed.rdbuf());
+    {
+        scopedptr<Music::PatternGenerator> patterns = TRACKED_NEW Music::PatternGenerator();
+        patterns->SetSeedForNextMusic(std::wstring(parSeed.begin(), parSeed.end()));
+        patterns->Random();
+        scopedptr<Music::MusicGenerator> music = TRACKED_NEW Music::MusicGenerator();
+        music->GenerateMusic(patterns.Get());
+        std::vector<Music::PlayerState> const& states = music->GetMusic().states;
+        std::size_t notes = 0;
+        for (Music::PlayerState const& state : states)
+        {
+            notes += state.notes.size();
+            for (Music::PlayerNote const& note : state.notes)
+                piece.keys.insert(note.key);
+        }
+        piece.seconds = Music::GetMusicDuration(states);
+        double const span = states.empty() ? 0.0 : double(states.back().time - states.front().time);
+        piece.notesPerSecond = span > 0.0 ? double(notes) / span : 0.0;
+    }
+    std::cout.rdbuf(out);
+    return piece;
+}
+
+Piece const& DensestPiece()
+{
+    static Piece const densest = [] {
+        Piece best;
+        for (int seed = 1; seed <= 20; ++seed)
+        {
+            Piece piece = Compose(std::to_string(seed));
+            if (piece.notesPerSecond > best.notesPerSecond)
+                best = std::move(piece);
+        }
+        return best;
+    }();
+    return densest;
+}
+
+// kHeldKeys keys spread over the keyboard, those the piece never plays first.
+std::vector<uint8_t> KeysToHold(std::set<uint8_t> const& parPlayed)
+{
+    std::vector<uint8_t> free;
+    std::vector<uint8_t> played;
+    for (unsigned key = 0; key < Clavina::NbKeys; ++key)
+        (parPlayed.count(uint8_t(key)) ? played : free).push_back(uint8_t(key));
+    std::vector<uint8_t> keys;
+    std::size_t const fromFree = std::min<std::size_t>(kHeldKeys, free.size());
+    for (std::size_t i = 0; i < fromFree; ++i)
+        keys.push_back(free[i * free.size() / fromFree]);
+    for (std::size_t i = 0; keys.size() < kHeldKeys; ++i)
+        keys.push_back(played[i * played.size() / (kHeldKeys - fromFree)]);
+    return keys;
+}
+
+enum class Target
+{
+    Empty,
+    MainMenu,
+    PianoPlaying,
+    PianoOnly,
+    PianoOnlyHeldKeys
+};
+
+// Frames until parDone holds; false after kTimeout.
+bool FramesUntil(BenchRenderer& parRenderer, std::function<bool()> const& parDone)
+{
+    auto const end = Clock::now() + kTimeout;
+    while (!parDone())
+    {
+        if (Clock::now() > end)
+            return false;
+        parRenderer.Frame();
+    }
+    return true;
+}
+
+void FramesFor(BenchRenderer& parRenderer, Clock::duration parDuration)
+{
+    auto const end = Clock::now() + parDuration;
+    while (Clock::now() < end)
+        parRenderer.Frame();
+}
+
+bool IsShown(ScreenLoader const& parLoader, unsigned int parScreen)
+{
+    return parLoader.GetState() == ScreenLoaderState::ScreenLoaded && parLoader.GetActiveScreen() == parScreen &&
+           parLoader.GetScreensToLoad().empty();
+}
+
+// From the idle main menu to the piano screen, through the seed entry and a
+// button, as a user goes; then the keys are held.
+bool OpenPiano(BenchRenderer& parRenderer, ScreenLoader& parLoader, MainMenuScreen& parMenu, PianoScreen& parPiano,
+               Target parTarget)
+{
+    bool const music = parTarget == Target::PianoPlaying;
+    if (music)
+    {
+        UI::UISeedTextEntry* const entry = parMenu.GetTextEntry();
+        entry->OnBoxSelected();
+        for (char digit : DensestPiece().seed)
+            entry->OnCharacterInputEvent(static_cast<unsigned int>(digit));
+        entry->OnBoxDeselected();
+        std::string const& seed = DensestPiece().seed;
+        if (entry->GetText() != std::wstring(seed.begin(), seed.end()))
+            return false;
+    }
+    parMenu.OnCall(music ? MenuButton::Random : MenuButton::PianoOnly);
+    if (!FramesUntil(parRenderer, [&] { return IsShown(parLoader, ProjectScreen::Piano); }))
+        return false;
+    if (parTarget != Target::PianoOnly)
+    {
+        std::set<uint8_t> const none;
+        ISynchronisationItem::Post(
+            TRACKED_NEW HoldKeysItem(parPiano.GetClavina(), KeysToHold(music ? DensestPiece().keys : none)));
+    }
+    return true;
+}
+
+void RunScreen(benchmark::State& parState, Target parTarget)
+{
+    SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
+    SetCommonPath("common");
+    ThreadManager::CreateInstance();
+    ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
+    {
+        refptr<IListener> noQuit = TRACKED_NEW NoQuit();
+        scopedptr<BenchRenderer> renderer = TRACKED_NEW BenchRenderer();
+        scopedptr<Updater> updater = TRACKED_NEW Updater();
+        renderer->Init(TRACKED_NEW OpenglManager(), noQuit.Get(), 2);
+        updater->Init(noQuit.Get());
+        scopedptr<ScreenLoader> loader =
+            TRACKED_NEW ScreenLoader(updater, renderer, ProjectScreen::Length, TRACKED_NEW EndLoops(updater, renderer));
+        safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
+        safeptr<PianoScreen> piano = TRACKED_NEW PianoScreen(loader, updater.Get());
+        bool const withScreen = parTarget != Target::Empty;
+        if (withScreen)
+            loader->RequestLoadScreen(ProjectScreen::MainMenu);
+        std::atomic<bool> updateEnded = false;
+        std::thread updateThread([&] {
+            ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+            updater->Run();
+            ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+            updateEnded = true;
+        });
+
+        char const* error = nullptr;
+        if (withScreen && !FramesUntil(*renderer, [&] { return IsShown(*loader, ProjectScreen::MainMenu); }))
+            error = "the main menu did not load";
+        // The menu's entry animations end within a second.
+        FramesFor(*renderer, std::chrono::seconds(1));
+        if (error == nullptr && parTarget != Target::Empty && parTarget != Target::MainMenu)
+        {
+            if (!OpenPiano(*renderer, *loader, *menu, *piano, parTarget))
+                error = "the piano screen did not open";
+        }
+        auto const started = Clock::now();
+        if (parTarget != Target::Empty && parTarget != Target::MainMenu)
+            FramesFor(*renderer, kSettle);
+
+        FrameTimes times(kFrames);
+        for (auto _ : parState)
+            parState.SetIterationTime(times.TimeFrame(*renderer));
+        double const played = std::chrono::duration<double>(Clock::now() - started).count();
+
+        if (parTarget == Target::PianoPlaying)
+        {
+            Piece const& piece = DensestPiece();
+            parState.counters["seed"] = std::stod(piece.seed);
+            parState.counters["notes_per_s"] = piece.notesPerSecond;
+            // The frames were timed while the piece played, not after its end.
+            if (played > piece.seconds)
+                error = "the piece ended before the frames were timed";
+        }
+        if (error != nullptr)
+            parState.SkipWithError(error);
+        else if (parTarget == Target::Empty)
+            EmptyFrameDistribution() = times.Distribution();
+        ReportFrameTimes(parState, times);
+
+        // Back to no screen: the loader ends both loops.
+        if (withScreen)
+            loader->RequestGoBackToScreen(ProjectScreen::Length);
+        else
+            updater->Quit();
+        if (!FramesUntil(*renderer, [&] { return updateEnded.load(); }))
+            std::cerr << "the update loop did not end" << std::endl;
+        updateThread.join();
+        menu = nullptr;
+        piano = nullptr;
+        loader = nullptr;
+        updater->Stop();
+        renderer->Stop();
+        updater = nullptr;
+        renderer = nullptr;
+    }
+    Singleton<ThreadManager>::DeleteInstance();
+}
+
+void BM_EmptyFrame(benchmark::State& parState)
+{
+    RunScreen(parState, Target::Empty);
+}
+void BM_MainMenu(benchmark::State& parState)
+{
+    RunScreen(parState, Target::MainMenu);
+}
+void BM_PianoPlayingDensest20KeysLit(benchmark::State& parState)
+{
+    RunScreen(parState, Target::PianoPlaying);
+}
+void BM_PianoOnly(benchmark::State& parState)
+{
+    RunScreen(parState, Target::PianoOnly);
+}
+void BM_PianoOnly20KeysLit(benchmark::State& parState)
+{
+    RunScreen(parState, Target::PianoOnlyHeldKeys);
+}
+
+// The empty frame first: the others are compared with it.
+BENCHMARK(BM_EmptyFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainMenu)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PianoPlayingDensest20KeysLit)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PianoOnly)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PianoOnly20KeysLit)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
