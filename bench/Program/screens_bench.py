@@ -127,12 +127,16 @@ def cpu_ticks(pid):
 
 
 def cpu_use(program, seconds):
-    """Cores busy over `seconds`, and the three busiest threads."""
+    """Cores busy over `seconds`, the three busiest threads, and the X
+    server's cores (it receives every frame's pixels)."""
     pid = program.process.pid
+    server = program.display.server.pid
     start_wall = time.monotonic()
     total0, threads0 = cpu_ticks(pid)
+    server0, _ = cpu_ticks(server)
     time.sleep(seconds)
     total1, threads1 = cpu_ticks(pid)
+    server1, _ = cpu_ticks(server)
     wall = time.monotonic() - start_wall
     busiest = []
     for tid, (name, ticks) in threads1.items():
@@ -140,14 +144,13 @@ def cpu_use(program, seconds):
         label = "main thread" if int(tid) == pid else "%s/%s" % (name, tid)
         busiest.append(((ticks - before) / TICKS / wall, label))
     busiest.sort(reverse=True)
-    return (total1 - total0) / TICKS / wall, busiest[:3]
+    return (total1 - total0) / TICKS / wall, busiest[:3], (server1 - server0) / TICKS / wall
 
 
 def show_cpu(what, use):
-    cores, threads = use
-    print("CPU on %s: %.2f cores; busiest threads: %s" % (what, cores,
-                                                          ", ".join("%s %.2f" % (name, c) for c, name in threads)),
-          flush=True)
+    cores, threads, server = use
+    print("CPU on %s: %.2f cores; busiest threads: %s; Xvfb %.2f cores" % (
+        what, cores, ", ".join("%s %.2f" % (name, c) for c, name in threads), server), flush=True)
 
 
 # ---- the screens ----
@@ -237,6 +240,8 @@ def measure_screens(args, program, recording, seed):
     if heard:
         print("\"Random\" click to the first note heard: " + spread(heard, "s"))
         print("\"Random\" click to the \"Created in \" line: " + spread(composed, "s"))
+        print("  the rest, from the composed piece to its first note (the player's lead-in): " +
+              spread([h - c for h, c in zip(heard, composed)], "s"))
         show_cpu("the piano screen playing seed \"%s\"" % seed, cpu_use(program, args.seconds))
 
     back_to_menu(program)
