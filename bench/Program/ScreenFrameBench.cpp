@@ -20,9 +20,9 @@
 #include "app/Sources/Music/PatternGenerator.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Screen/PianoScreen.h"
-#include "app/Sources/Utility/Renderer.h"
 #include "app/Sources/Utility/Updater.h"
 #include "bench/Common/FrameBenchSupport.h"
+#include "bench/Common/ProgramBenchSupport.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
 #include "utility/Sources/GlobalPath.h"
 #include "utility/Sources/NewOverload.h"
@@ -49,12 +49,6 @@ constexpr int kHeldKeys = 20;
 // Past the lead-in of the piece and the panels' slide-in.
 constexpr auto kSettle = std::chrono::seconds(6);
 constexpr auto kTimeout = std::chrono::seconds(60);
-
-class BenchRenderer : public Renderer
-{
-public:
-    bool Frame() { return Render(); }
-};
 
 // The loader's quit listener: once no screen is left, both loops end.
 class EndLoops : public IListener
@@ -182,7 +176,7 @@ enum class Target
 };
 
 // Frames until parDone holds; false after kTimeout.
-bool FramesUntil(BenchRenderer& parRenderer, std::function<bool()> const& parDone)
+bool FramesUntil(ProgramRenderer& parRenderer, std::function<bool()> const& parDone)
 {
     auto const end = Clock::now() + kTimeout;
     while (!parDone())
@@ -194,7 +188,7 @@ bool FramesUntil(BenchRenderer& parRenderer, std::function<bool()> const& parDon
     return true;
 }
 
-void FramesFor(BenchRenderer& parRenderer, Clock::duration parDuration)
+void FramesFor(ProgramRenderer& parRenderer, Clock::duration parDuration)
 {
     auto const end = Clock::now() + parDuration;
     while (Clock::now() < end)
@@ -209,7 +203,7 @@ bool IsShown(ScreenLoader const& parLoader, unsigned int parScreen)
 
 // From the idle main menu to the piano screen, through the seed entry and a
 // button, as a user goes; then the keys are held.
-bool OpenPiano(BenchRenderer& parRenderer, ScreenLoader& parLoader, MainMenuScreen& parMenu, PianoScreen& parPiano,
+bool OpenPiano(ProgramRenderer& parRenderer, ScreenLoader& parLoader, MainMenuScreen& parMenu, PianoScreen& parPiano,
                Target parTarget)
 {
     bool const music = parTarget == Target::PianoPlaying;
@@ -244,7 +238,7 @@ void RunScreen(benchmark::State& parState, Target parTarget)
     ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
     {
         refptr<IListener> noQuit = TRACKED_NEW NoQuit();
-        scopedptr<BenchRenderer> renderer = TRACKED_NEW BenchRenderer();
+        scopedptr<ProgramRenderer> renderer = TRACKED_NEW ProgramRenderer();
         scopedptr<Updater> updater = TRACKED_NEW Updater();
         renderer->Init(TRACKED_NEW OpenglManager(), noQuit.Get(), 2);
         updater->Init(noQuit.Get());
