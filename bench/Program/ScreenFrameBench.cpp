@@ -175,139 +175,178 @@ enum class Target
     PianoOnlyHeldKeys
 };
 
-// Frames until parDone holds; false after kTimeout.
-bool FramesUntil(ProgramRenderer& parRenderer, std::function<bool()> const& parDone)
-{
-    auto const end = Clock::now() + kTimeout;
-    while (!parDone())
-    {
-        if (Clock::now() > end)
-            return false;
-        parRenderer.Frame();
-    }
-    return true;
-}
-
-void FramesFor(ProgramRenderer& parRenderer, Clock::duration parDuration)
-{
-    auto const end = Clock::now() + parDuration;
-    while (Clock::now() < end)
-        parRenderer.Frame();
-}
-
 bool IsShown(ScreenLoader const& parLoader, unsigned int parScreen)
 {
     return parLoader.GetState() == ScreenLoaderState::ScreenLoaded && parLoader.GetActiveScreen() == parScreen &&
            parLoader.GetScreensToLoad().empty();
 }
 
-// From the idle main menu to the piano screen, through the seed entry and a
-// button, as a user goes; then the keys are held.
-bool OpenPiano(ProgramRenderer& parRenderer, ScreenLoader& parLoader, MainMenuScreen& parMenu, PianoScreen& parPiano,
-               Target parTarget)
+// The program as its manager puts it together: the application's renderer
+// on this thread, as the main thread, driven frame by frame; its updater's
+// loop on an update thread of its own; the screen loader with both screens
+// (the piano's samples loaded). Gone, both loops ended, when destroyed.
+class BenchProgram
 {
-    bool const music = parTarget == Target::PianoPlaying;
-    if (music)
+public:
+    BenchProgram()
     {
-        UI::UISeedTextEntry* const entry = parMenu.GetTextEntry();
-        entry->OnBoxSelected();
-        for (char digit : DensestPiece().seed)
-            entry->OnCharacterInputEvent(static_cast<unsigned int>(digit));
-        entry->OnBoxDeselected();
-        std::string const& seed = DensestPiece().seed;
-        if (entry->GetText() != std::wstring(seed.begin(), seed.end()))
+        SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
+        SetCommonPath("common");
+        ThreadManager::CreateInstance();
+        ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
+        FNoQuit = TRACKED_NEW NoQuit();
+        FRenderer = TRACKED_NEW ProgramRenderer();
+        FUpdater = TRACKED_NEW Updater();
+        FRenderer->Init(TRACKED_NEW OpenglManager(), FNoQuit, 2);
+        FUpdater->Init(FNoQuit);
+        FLoader = TRACKED_NEW ScreenLoader(FUpdater, FRenderer, ProjectScreen::Length,
+                                           TRACKED_NEW EndLoops(FUpdater, FRenderer));
+        FMenu = TRACKED_NEW MainMenuScreen(FLoader);
+        FPiano = TRACKED_NEW PianoScreen(FLoader, FUpdater.Get());
+        FUpdateThread = std::thread([this] {
+            ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
+            FUpdater->Run();
+            ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
+            FUpdateEnded = true;
+        });
+    }
+
+    ~BenchProgram()
+    {
+        // Back to no screen: the loader ends both loops; without a screen
+        // (or when the way back is stuck) the update loop is told directly.
+        if (FLoader->GetActiveScreen() != ProjectScreen::Length)
+            FLoader->RequestGoBackToScreen(ProjectScreen::Length);
+        if (!FramesUntil([&] { return FUpdateEnded.load(); }))
+            FUpdater->Quit();
+        FUpdateThread.join();
+        FMenu = nullptr;
+        FPiano = nullptr;
+        FLoader = nullptr;
+        FUpdater->Stop();
+        FRenderer->Stop();
+        FUpdater = nullptr;
+        FRenderer = nullptr;
+        FNoQuit = nullptr;
+        Singleton<ThreadManager>::DeleteInstance();
+    }
+
+    ProgramRenderer& Renderer() { return *FRenderer; }
+    bool HasWindow() const { return !FRenderer->GetOpenglManager()->WindowShouldClose(); }
+
+    // Frames until parDone holds; false after kTimeout or without a window.
+    bool FramesUntil(std::function<bool()> const& parDone)
+    {
+        auto const end = Clock::now() + kTimeout;
+        while (!parDone())
+        {
+            if (Clock::now() > end || !HasWindow())
+                return false;
+            FRenderer->Frame();
+        }
+        return true;
+    }
+
+    void FramesFor(Clock::duration parDuration)
+    {
+        auto const end = Clock::now() + parDuration;
+        FramesUntil([&] { return Clock::now() >= end; });
+    }
+
+    // The main menu, its entry animations over.
+    bool ShowMenu()
+    {
+        FLoader->RequestLoadScreen(ProjectScreen::MainMenu);
+        if (!FramesUntil([&] { return IsShown(*FLoader, ProjectScreen::MainMenu); }))
             return false;
+        FramesFor(std::chrono::seconds(1));
+        return true;
     }
-    parMenu.OnCall(music ? MenuButton::Random : MenuButton::PianoOnly);
-    if (!FramesUntil(parRenderer, [&] { return IsShown(parLoader, ProjectScreen::Piano); }))
-        return false;
-    if (parTarget != Target::PianoOnly)
+
+    // From the idle main menu to the piano screen, as a user goes: the seed
+    // typed into the entry, then "Random" (parSeed given) or "Piano Only".
+    bool OpenPiano(std::string const& parSeed)
     {
-        std::set<uint8_t> const none;
-        ISynchronisationItem::Post(
-            TRACKED_NEW HoldKeysItem(parPiano.GetClavina(), KeysToHold(music ? DensestPiece().keys : none)));
+        bool const music = !parSeed.empty();
+        if (music)
+        {
+            UI::UISeedTextEntry* const entry = FMenu->GetTextEntry();
+            entry->OnBoxSelected();
+            for (char digit : parSeed)
+                entry->OnCharacterInputEvent(static_cast<unsigned int>(digit));
+            entry->OnBoxDeselected();
+            if (entry->GetText() != std::wstring(parSeed.begin(), parSeed.end()))
+                return false;
+        }
+        FMenu->OnCall(music ? MenuButton::Random : MenuButton::PianoOnly);
+        return FramesUntil([&] { return IsShown(*FLoader, ProjectScreen::Piano); });
     }
-    return true;
+
+    // Posted to the update thread; the keys sound and light from its next step.
+    void HoldKeys(std::vector<uint8_t> parKeys)
+    {
+        ISynchronisationItem::Post(TRACKED_NEW HoldKeysItem(FPiano->GetClavina(), std::move(parKeys)));
+    }
+
+private:
+    refptr<IListener> FNoQuit;
+    scopedptr<ProgramRenderer> FRenderer;
+    scopedptr<Updater> FUpdater;
+    scopedptr<ScreenLoader> FLoader;
+    safeptr<MainMenuScreen> FMenu;
+    safeptr<PianoScreen> FPiano;
+    std::atomic<bool> FUpdateEnded = false;
+    std::thread FUpdateThread;
+};
+
+// Brings parProgram to parTarget; answers what went wrong, or null.
+char const* Open(BenchProgram& parProgram, Target parTarget)
+{
+    if (!parProgram.HasWindow())
+        return "no window: run under a display (scripts/test_env.sh)";
+    if (parTarget == Target::Empty)
+    {
+        // The loops settle as the screens' would.
+        parProgram.FramesFor(std::chrono::seconds(1));
+        return nullptr;
+    }
+    if (!parProgram.ShowMenu())
+        return "the main menu did not load";
+    if (parTarget == Target::MainMenu)
+        return nullptr;
+    bool const music = parTarget == Target::PianoPlaying;
+    if (!parProgram.OpenPiano(music ? DensestPiece().seed : std::string()))
+        return "the piano screen did not open";
+    if (parTarget != Target::PianoOnly)
+        parProgram.HoldKeys(KeysToHold(music ? DensestPiece().keys : std::set<uint8_t>()));
+    parProgram.FramesFor(kSettle);
+    return nullptr;
 }
 
 void RunScreen(benchmark::State& parState, Target parTarget)
 {
-    SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
-    SetCommonPath("common");
-    ThreadManager::CreateInstance();
-    ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
+    BenchProgram program;
+    auto const opened = Clock::now();
+    if (char const* const error = Open(program, parTarget))
     {
-        refptr<IListener> noQuit = TRACKED_NEW NoQuit();
-        scopedptr<ProgramRenderer> renderer = TRACKED_NEW ProgramRenderer();
-        scopedptr<Updater> updater = TRACKED_NEW Updater();
-        renderer->Init(TRACKED_NEW OpenglManager(), noQuit.Get(), 2);
-        updater->Init(noQuit.Get());
-        scopedptr<ScreenLoader> loader =
-            TRACKED_NEW ScreenLoader(updater, renderer, ProjectScreen::Length, TRACKED_NEW EndLoops(updater, renderer));
-        safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
-        safeptr<PianoScreen> piano = TRACKED_NEW PianoScreen(loader, updater.Get());
-        bool const withScreen = parTarget != Target::Empty;
-        if (withScreen)
-            loader->RequestLoadScreen(ProjectScreen::MainMenu);
-        std::atomic<bool> updateEnded = false;
-        std::thread updateThread([&] {
-            ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-            updater->Run();
-            ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
-            updateEnded = true;
-        });
-
-        char const* error = nullptr;
-        if (withScreen && !FramesUntil(*renderer, [&] { return IsShown(*loader, ProjectScreen::MainMenu); }))
-            error = "the main menu did not load";
-        // The menu's entry animations end within a second.
-        FramesFor(*renderer, std::chrono::seconds(1));
-        if (error == nullptr && parTarget != Target::Empty && parTarget != Target::MainMenu)
-        {
-            if (!OpenPiano(*renderer, *loader, *menu, *piano, parTarget))
-                error = "the piano screen did not open";
-        }
-        auto const started = Clock::now();
-        if (parTarget != Target::Empty && parTarget != Target::MainMenu)
-            FramesFor(*renderer, kSettle);
-
-        FrameTimes times(kFrames);
-        for (auto _ : parState)
-            parState.SetIterationTime(times.TimeFrame(*renderer));
-        double const played = std::chrono::duration<double>(Clock::now() - started).count();
-
-        if (parTarget == Target::PianoPlaying)
-        {
-            Piece const& piece = DensestPiece();
-            parState.counters["seed"] = std::stod(piece.seed);
-            parState.counters["notes_per_s"] = piece.notesPerSecond;
-            // The frames were timed while the piece played, not after its end.
-            if (played > piece.seconds)
-                error = "the piece ended before the frames were timed";
-        }
-        if (error != nullptr)
-            parState.SkipWithError(error);
-        else if (parTarget == Target::Empty)
-            EmptyFrameDistribution() = times.Distribution();
-        ReportFrameTimes(parState, times);
-
-        // Back to no screen: the loader ends both loops.
-        if (withScreen)
-            loader->RequestGoBackToScreen(ProjectScreen::Length);
-        else
-            updater->Quit();
-        if (!FramesUntil(*renderer, [&] { return updateEnded.load(); }))
-            std::cerr << "the update loop did not end" << std::endl;
-        updateThread.join();
-        menu = nullptr;
-        piano = nullptr;
-        loader = nullptr;
-        updater->Stop();
-        renderer->Stop();
-        updater = nullptr;
-        renderer = nullptr;
+        parState.SkipWithError(error);
+        return;
     }
-    Singleton<ThreadManager>::DeleteInstance();
+    FrameTimes times(kFrames);
+    for (auto _ : parState)
+        parState.SetIterationTime(times.TimeFrame(program.Renderer()));
+    if (parTarget == Target::PianoPlaying)
+    {
+        Piece const& piece = DensestPiece();
+        parState.counters["seed"] = std::stod(piece.seed);
+        parState.counters["notes_per_s"] = piece.notesPerSecond;
+        // The frames were timed while the piece played, not after its end.
+        if (std::chrono::duration<double>(Clock::now() - opened).count() > piece.seconds)
+            parState.SkipWithError("the piece ended before the frames were timed");
+    }
+    if (parTarget == Target::Empty)
+        EmptyFrameDistribution() = times.Distribution();
+    ReportFrameTimes(parState, times);
 }
 
 void BM_EmptyFrame(benchmark::State& parState)
