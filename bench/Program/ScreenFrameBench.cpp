@@ -10,10 +10,10 @@
 // - the empty frame: both loops running, no screen loaded;
 // - the main menu, idle, after its entry animations;
 // - the piano screen playing the densest of the pieces of seeds "1" to "20"
-//   ("Random"; densest = most notes per second, notes over the time from the
-//   first onset to the last),
-//   with 20 keys the piece never plays held down on the piano, so lit;
-// - the piano-only screen, idle and with the same 20 keys held.
+//   ("Random"; densest = most notes per second, the notes over the time from
+//   the first onset to the last), past its lead-in, with 20 keys the piece
+//   never plays held down on the piano, so lit;
+// - the piano-only screen, idle, and with 20 keys held.
 // Mesa's software renderer (Xvfb) draws the pixels on the CPU: the swap holds
 // the rasterisation. Needs a display (run under scripts/test_env.sh).
 #include "app/Sources/Music/MusicGenerator.h"
@@ -46,8 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
 constexpr int kHeldKeys = 20;
-// Past the lead-in of the piece and the panels' slide-in.
-constexpr auto kSettle = std::chrono::seconds(6);
+// Past the panels' slide-in and the piece's lead-in (about 5 s for the
+// densest piece).
+constexpr auto kSettle = std::chrono::seconds(7);
 constexpr auto kTimeout = std::chrono::seconds(60);
 
 // The loader's quit listener: once no screen is left, both loops end.
