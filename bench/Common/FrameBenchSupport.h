@@ -1,7 +1,8 @@
 // What the frame benchmarks share: a renderer driven frame by frame on this
 // thread, in a 1600 x 900 window over the 2560 x 1440 UI space (two input
-// layers, five UI layers), and the timed loop of frames. Needs a display (run
-// under scripts/test_env.sh).
+// layers, five UI layers), the timed loop of frames, and the distribution of
+// per-frame wall times (start of the frame to the end of its buffer swap).
+// Needs a display (run under scripts/test_env.sh).
 #pragma once
 
 #include "graphics/Sources/ARenderer.h"
@@ -15,8 +16,12 @@
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace FrameBenchSupport
 {
@@ -118,5 +123,100 @@ inline void TimeFrames(benchmark::State& parState, BenchRenderer& parRenderer)
 inline void TimeEmptyFrames(benchmark::State& parState, WindowSetup const& parSetup)
 {
     WithRenderer(parSetup, [&](BenchRenderer& parRenderer) { TimeFrames(parState, parRenderer); });
+}
+
+// The buffer swaps of this process: the end of the latest one and how many
+// there were. Only in the benchmarks linked with SwapClock.cpp and the option
+// -Wl,--wrap=glfwSwapBuffers. Render thread only.
+struct SwapRecord
+{
+    std::chrono::steady_clock::time_point end;
+    unsigned long long count = 0;
+};
+SwapRecord LastSwap();
+
+// Percentiles of per-frame wall times, in microseconds.
+struct FrameDistribution
+{
+    double p50 = 0.0;
+    double p95 = 0.0;
+    double p99 = 0.0;
+};
+
+// Wall time of each frame from its start to the end of its buffer swap.
+class FrameTimes
+{
+public:
+    explicit FrameTimes(std::size_t parExpected) { FMicroseconds.reserve(parExpected); }
+
+    // One frame of parRenderer (anything with Frame()); answers its wall time
+    // in seconds, for benchmark::State::SetIterationTime. A frame that swapped
+    // nothing (a paused or held-off loop) is not recorded.
+    template <typename Renderer>
+    double TimeFrame(Renderer& parRenderer)
+    {
+        unsigned long long const swaps = LastSwap().count;
+        auto const start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(parRenderer.Frame());
+        SwapRecord const swap = LastSwap();
+        if (swap.count == swaps)
+        {
+            ++FUnswapped;
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::chrono::duration<double> const elapsed = swap.end - start;
+        FMicroseconds.push_back(elapsed.count() * 1e6);
+        return elapsed.count();
+    }
+
+    // Nearest-rank percentiles; zeros when no frame was recorded.
+    FrameDistribution Distribution() const
+    {
+        FrameDistribution result;
+        if (FMicroseconds.empty())
+            return result;
+        std::vector<double> sorted = FMicroseconds;
+        std::sort(sorted.begin(), sorted.end());
+        auto const rank = [&](double parFraction) {
+            std::size_t const index = static_cast<std::size_t>(std::ceil(parFraction * double(sorted.size())));
+            return sorted[std::clamp<std::size_t>(index, 1, sorted.size()) - 1];
+        };
+        result.p50 = rank(0.50);
+        result.p95 = rank(0.95);
+        result.p99 = rank(0.99);
+        return result;
+    }
+
+    std::size_t Unswapped() const { return FUnswapped; }
+
+private:
+    std::vector<double> FMicroseconds;
+    std::size_t FUnswapped = 0;
+};
+
+// The empty frame's distribution, kept for the benchmarks that run after it
+// in the same process.
+inline FrameDistribution& EmptyFrameDistribution()
+{
+    static FrameDistribution distribution;
+    return distribution;
+}
+
+// Counters p50_us, p95_us and p99_us, and, once an empty frame was measured
+// in this run, each percentile over the empty frame's same percentile
+// (p50_x_empty, ...).
+inline void ReportFrameTimes(benchmark::State& parState, FrameTimes const& parTimes)
+{
+    FrameDistribution const frames = parTimes.Distribution();
+    parState.counters["p50_us"] = frames.p50;
+    parState.counters["p95_us"] = frames.p95;
+    parState.counters["p99_us"] = frames.p99;
+    parState.counters["unswapped"] = double(parTimes.Unswapped());
+    FrameDistribution const& empty = EmptyFrameDistribution();
+    if (empty.p50 <= 0.0)
+        return;
+    parState.counters["p50_x_empty"] = frames.p50 / empty.p50;
+    parState.counters["p95_x_empty"] = frames.p95 / empty.p95;
+    parState.counters["p99_x_empty"] = frames.p99 / empty.p99;
 }
 } // namespace FrameBenchSupport

@@ -3,8 +3,9 @@
 // 1600 x 900 over the 2560 x 1440 UI space), the menu after its entry
 // animations have ended.
 #include "app/Sources/Screen/MainMenuScreen.h"
-#include "app/Sources/Utility/Renderer.h"
 #include "app/Sources/Utility/Updater.h"
+#include "bench/Common/FrameBenchSupport.h"
+#include "bench/Common/ProgramBenchSupport.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
 #include "utility/Sources/GlobalPath.h"
@@ -19,18 +20,7 @@
 namespace
 {
 using namespace Global;
-
-class BenchRenderer : public Renderer
-{
-public:
-    bool Frame() { return Render(); }
-};
-
-class NoQuit : public IListener
-{
-public:
-    void Call() override {}
-};
+using namespace FrameBenchSupport;
 
 enum class Content
 {
@@ -47,7 +37,7 @@ void RunFrames(benchmark::State& parState, Content parContent)
     ThreadManager::GetInstance()->AddThread(ThreadType::Render, std::this_thread::get_id());
     {
         refptr<IListener> quit = TRACKED_NEW NoQuit();
-        scopedptr<BenchRenderer> renderer = TRACKED_NEW BenchRenderer();
+        scopedptr<ProgramRenderer> renderer = TRACKED_NEW ProgramRenderer();
         scopedptr<Updater> updater = TRACKED_NEW Updater();
         renderer->Init(TRACKED_NEW OpenglManager(), quit.Get(), 2);
         {
