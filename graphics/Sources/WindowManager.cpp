@@ -45,9 +45,11 @@ void WindowManager::InitWindow(WindowProperties const& parProperties)
     glfwWindowHint(GLFW_DECORATED, GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
 
-    GLFWvidmode const* const mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
-    // Without a monitor (GLFW not initialised) there is no size to read;
-    // the error callback has said why, and window creation fails below.
+    // Without a monitor (no display, or GLFW not initialised) there is no
+    // size to read: GLFW must not be asked for the mode of no monitor. The
+    // error callback has said why, and window creation fails below.
+    GLFWmonitor* const monitor = glfwGetPrimaryMonitor();
+    GLFWvidmode const* const mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
     int const modeWidth = mode != nullptr ? mode->width : 0;
     int const modeHeight = mode != nullptr ? mode->height : 0;
 

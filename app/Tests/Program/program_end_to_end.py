@@ -350,8 +350,24 @@ def run_without_terminal(env, screen):
     finish(process, out, err, "window-close request")
 
 
+def run_without_display(env):
+    """No X server to reach: the program says why, ends on its own and does
+    not abort inside the window library."""
+    process, out, err, _ = start_program({k: v for k, v in env.items() if k != "DISPLAY"}, False)
+    try:
+        status = process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = None
+    err.seek(0)
+    stderr = err.read().decode(errors="replace")
+    check(status == 0, "without a display: the program ends by itself, status 0 (got %s)" % status)
+    check("The DISPLAY environment variable is missing" in stderr, "without a display: the reason is reported")
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
+    run_without_display(dict(os.environ))
     server, display = start_xvfb()
     try:
         env = dict(os.environ, DISPLAY=display)
