@@ -119,6 +119,27 @@ void ScreenLoader::CallQuitListenerIFN(After parAfter)
         FQuitListener->Call();
 }
 
+void ScreenLoader::TryHalfAgain(ScreenLoaderState::Type parStep, ThreadType::Type parThread)
+{
+    // Posted from a pass of this thread's own priority queue: the new item
+    // runs at the next pass, the next frame or step.
+    bool const isUpdate = parThread == ThreadType::Update;
+    if (parStep == ScreenLoaderState::ScreenUnloading)
+    {
+        if (isUpdate)
+            ISynchronisationItem::Post(TRACKED_NEW UnloadScreenSynchronisationItemToUpdate(this));
+        else
+            ISynchronisationItem::Post(TRACKED_NEW UnloadScreenSynchronisationItemToRender(this));
+    }
+    else if (ASSERT_ERROR(parStep == ScreenLoaderState::ScreenLoading))
+    {
+        if (isUpdate)
+            ISynchronisationItem::Post(TRACKED_NEW LoadScreenSynchronisationItemToUpdate(this));
+        else
+            ISynchronisationItem::Post(TRACKED_NEW LoadScreenSynchronisationItemToRender(this));
+    }
+}
+
 // ---- Requests ----
 
 void ScreenLoader::RequestLoadScreen(unsigned int parTargetScreenID)
@@ -245,7 +266,12 @@ void ScreenLoader::UnloadScreen(ThreadType::Type parThread)
 {
     After after = After::Nothing;
     {
-        std::lock_guard<std::mutex> loaderLock(FLoaderMutex);
+        std::unique_lock<std::mutex> loaderLock(FLoaderMutex, std::try_to_lock);
+        if (!loaderLock.owns_lock())
+        {
+            TryHalfAgain(ScreenLoaderState::ScreenUnloading, parThread);
+            return;
+        }
         Screen* screen = nullptr;
         Screen* nextScreen = nullptr;
         unsigned int nextID = FNbScreen;
@@ -441,7 +467,12 @@ void ScreenLoader::LoadScreen(ThreadType::Type parThread)
     Screen* screen = nullptr;
     bool last = false;
     {
-        std::lock_guard<std::mutex> loaderLock(FLoaderMutex);
+        std::unique_lock<std::mutex> loaderLock(FLoaderMutex, std::try_to_lock);
+        if (!loaderLock.owns_lock())
+        {
+            TryHalfAgain(ScreenLoaderState::ScreenLoading, parThread);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(FRequestMutex);
             ASSERT_ERROR(FCurrentState == ScreenLoaderState::ScreenLoading);
