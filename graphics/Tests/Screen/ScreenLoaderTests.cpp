@@ -413,9 +413,19 @@ namespace
         // Even rounds: the update loop waits for the piano's render half, so
         // it ends the load and runs the on-load step; odd rounds the other way.
         std::atomic<int> round{0};
+        // The piano's halves as its hooks see them: the gates must not take
+        // the screen's lock, which the on-load step holds while it waits for
+        // the render thread.
+        std::atomic<bool> updateHalfLoaded{false};
+        std::atomic<bool> renderHalfLoaded{false};
+        auto const halfLoaded = [&](ThreadType::Type parThread) -> std::atomic<bool>& {
+            return parThread == ThreadType::Update ? updateHalfLoaded : renderHalfLoaded;
+        };
+        world.FPiano->FOnLoadHalf = [&](ThreadType::Type parThread) { halfLoaded(parThread) = true; };
+        world.FPiano->FOnUnloadHalf = [&](ThreadType::Type parThread) { halfLoaded(parThread) = false; };
         auto const waitsFor = [&](ThreadType::Type parOther) {
             return world.FLoader->GetState() == ScreenLoaderState::ScreenLoading &&
-                   world.FLoader->GetActiveScreen() == 0 && !world.FPiano->IsThreadLoaded(parOther);
+                   world.FLoader->GetActiveScreen() == 0 && !halfLoaded(parOther);
         };
         world.FUpdateGate = [&] { return round % 2 == 0 && waitsFor(ThreadType::Render); };
         world.FRenderGate = [&] { return round % 2 == 1 && waitsFor(ThreadType::Update); };
@@ -450,6 +460,8 @@ namespace
         world.FUpdate->SetFreeRunning(false);
         world.FRender->SetFreeRunning(false);
         world.FUpdate->Do([&] { counter = nullptr; });
+        world.FPiano->FOnLoadHalf = nullptr;
+        world.FPiano->FOnUnloadHalf = nullptr;
         EXPECT_GE(byUpdate, 5);
         EXPECT_GE(byRender, 5);
         keys = nullptr;
