@@ -421,8 +421,22 @@ namespace
         auto const halfLoaded = [&](ThreadType::Type parThread) -> std::atomic<bool>& {
             return parThread == ThreadType::Update ? updateHalfLoaded : renderHalfLoaded;
         };
-        world.FPiano->FOnLoadHalf = [&](ThreadType::Type parThread) { halfLoaded(parThread) = true; };
-        world.FPiano->FOnUnloadHalf = [&](ThreadType::Type parThread) { halfLoaded(parThread) = false; };
+        // Like the music manager, each visit's update half makes an updatable
+        // and its unload lets it go: the update loop's mutex is then taken
+        // both with the screen's and around the render thread's on-load step,
+        // always in one order.
+        std::atomic<int> visitSteps{0};
+        scopedptr<Counter> visitUpdatable;
+        world.FPiano->FOnLoadHalf = [&](ThreadType::Type parThread) {
+            if (parThread == ThreadType::Update)
+                visitUpdatable = TRACKED_NEW Counter(world.FUpdater, visitSteps);
+            halfLoaded(parThread) = true;
+        };
+        world.FPiano->FOnUnloadHalf = [&](ThreadType::Type parThread) {
+            if (parThread == ThreadType::Update)
+                visitUpdatable = nullptr;
+            halfLoaded(parThread) = false;
+        };
         auto const waitsFor = [&](ThreadType::Type parOther) {
             return world.FLoader->GetState() == ScreenLoaderState::ScreenLoading &&
                    world.FLoader->GetActiveScreen() == 0 && !halfLoaded(parOther);
