@@ -122,7 +122,6 @@ PianoScreen::~PianoScreen()
     FVersion = nullptr;
     FBackground = nullptr;
     FUIManager = nullptr;
-    FUpdater = nullptr;
     if (FClavina != nullptr)
         FClavina->CleanUp();
     FClavina = nullptr;
@@ -132,9 +131,10 @@ void PianoScreen::VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, Thre
 {
     if (!ASSERT_FATAL(parUpdater != nullptr))
         return;
-    FUpdater = parUpdater;
     if (parThread == ThreadType::Render)
         LoadRender(parRenderer);
+    else if (parThread == ThreadType::Update)
+        LoadUpdate(parUpdater);
 }
 
 void PianoScreen::LoadRender(ARenderer* parRenderer)
@@ -203,17 +203,18 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     uiManager->AddComponent(kBackgroundLayer, FBackButton);
 }
 
-void PianoScreen::LoadUpdate()
+void PianoScreen::LoadUpdate(AUpdater* parUpdater)
 {
-    if (!ASSERT_FATAL(FUpdater != nullptr))
-        return;
+    // Nothing is composed yet: the first piece comes in the on-load step.
+    // Init binds the M key through the render thread and waits for it; the
+    // render loop keeps running its priority work meanwhile.
     if (HasMusic())
     {
-        FMusicManager = TRACKED_NEW Music::MusicManager(FUpdater);
+        FMusicManager = TRACKED_NEW Music::MusicManager(parUpdater);
         FMusicManager->SetAlgoType(FAlgoType, FSeed);
         FMusicManager->Init(FClavina);
     }
-    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(FUpdater, FMusicManager);
+    FPianoTerminalInputs = TRACKED_NEW PianoTerminalInputs(parUpdater, FMusicManager);
 }
 
 void PianoScreen::VirtualOnScreenLoad()
@@ -222,11 +223,6 @@ void PianoScreen::VirtualOnScreenLoad()
     // instrument, the manager and the panels are not in use meanwhile.
     if (!ASSERT_FATAL(FClavina != nullptr))
         return;
-    // The update-side objects are made here rather than in the update half of
-    // the load: the music manager binds its M key through the render thread
-    // and waits for it, which must not happen inside a load half (the render
-    // half may be waiting for that very half to end).
-    LoadUpdate();
     FClavina->SetPianoController(FPianoController);
     if (HasMusic() && FMusicManager != nullptr)
     {
@@ -261,10 +257,16 @@ void PianoScreen::VirtualOnScreenUnload()
             PinOutsideList(FContentList, bar, 2, pinned);
         PinOutsideList(FContentList, FMusicController, 0, pinned);
     }
-    if (HasMusic() && FMusicManager != nullptr && FMusicController != nullptr)
-        FMusicManager->SetMusicController(nullptr);
     if (FPianoController != nullptr && FContentList != nullptr)
         PinOutsideList(FContentList, FPianoController, 0, pinned);
+    if (HasMusic() && FMusicManager != nullptr)
+    {
+        if (FMusicController != nullptr)
+            FMusicManager->SetMusicController(nullptr);
+        // Drops the M key, the player and the generators; the manager itself
+        // goes in the update half of the unload.
+        FMusicManager->Terminate();
+    }
     if (FClavina != nullptr)
     {
         FClavina->SetPianoController(nullptr);
@@ -320,17 +322,15 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
 
 void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 {
+    if (parThread == ThreadType::Update)
+    {
+        // Each unregisters itself from the update loop.
+        FPianoTerminalInputs = nullptr;
+        FMusicManager = nullptr;
+        return;
+    }
     if (parThread != ThreadType::Render)
         return;
-    // The update-side objects go on the render thread: the music manager
-    // unbinds its M key there at once, where from the update thread it would
-    // wait for the render thread, itself waiting for this unload to end.
-    // Both loops are paused, so nothing steps them meanwhile.
-    if (FMusicManager != nullptr)
-        FMusicManager->Terminate();
-    FPianoTerminalInputs = nullptr;
-    FMusicManager = nullptr;
-    FUpdater = nullptr;
     // The notices the instrument and the player posted for this visit's
     // panels run now, while the panels still exist: once the screen lets them
     // go (at once when the program ends) a later frame must not reach them.

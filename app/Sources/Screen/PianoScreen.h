@@ -3,7 +3,8 @@
 //
 // The screen owns the piano instrument for the whole run (created and its 88
 // samples loaded at start-up) and, on each visit, builds its UI on the render
-// thread and its music manager and terminal key reader in the on-load step.
+// thread and its music manager and terminal key reader on the update thread;
+// the on-load step connects them and starts the first piece.
 // The title, the version text and the lines background come from the main
 // menu and go back to it when the screen is left.
 #pragma once
@@ -80,12 +81,10 @@ protected:
 
 private:
     void LoadRender(ARenderer* parRenderer);
-    void LoadUpdate();
+    void LoadUpdate(AUpdater* parUpdater);
     bool HasMusic() const { return FScreenType == PianoScreenType::MusicGenerator; }
 
     PianoScreenType::Type FScreenType;
-    // The updater the update-side objects of a visit register with.
-    safeptr<AUpdater> FUpdater;
     scopedptr<Clavina> FClavina;
     scopedptr<Music::MusicManager> FMusicManager;
     unsigned char FAlgoType;

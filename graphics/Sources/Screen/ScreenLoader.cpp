@@ -119,6 +119,27 @@ void ScreenLoader::CallQuitListenerIFN(After parAfter)
         FQuitListener->Call();
 }
 
+void ScreenLoader::TryHalfAgain(ScreenLoaderState::Type parStep, ThreadType::Type parThread)
+{
+    // Posted from a pass of this thread's own priority queue: the new item
+    // runs at the next pass, the next frame or step.
+    bool const isUpdate = parThread == ThreadType::Update;
+    if (parStep == ScreenLoaderState::ScreenUnloading)
+    {
+        if (isUpdate)
+            ISynchronisationItem::Post(TRACKED_NEW UnloadScreenSynchronisationItemToUpdate(this));
+        else
+            ISynchronisationItem::Post(TRACKED_NEW UnloadScreenSynchronisationItemToRender(this));
+    }
+    else if (ASSERT_ERROR(parStep == ScreenLoaderState::ScreenLoading))
+    {
+        if (isUpdate)
+            ISynchronisationItem::Post(TRACKED_NEW LoadScreenSynchronisationItemToUpdate(this));
+        else
+            ISynchronisationItem::Post(TRACKED_NEW LoadScreenSynchronisationItemToRender(this));
+    }
+}
+
 // ---- Requests ----
 
 void ScreenLoader::RequestLoadScreen(unsigned int parTargetScreenID)
@@ -245,7 +266,12 @@ void ScreenLoader::UnloadScreen(ThreadType::Type parThread)
 {
     After after = After::Nothing;
     {
-        std::lock_guard<std::mutex> loaderLock(FLoaderMutex);
+        std::unique_lock<std::mutex> loaderLock(FLoaderMutex, std::try_to_lock);
+        if (!loaderLock.owns_lock())
+        {
+            TryHalfAgain(ScreenLoaderState::ScreenUnloading, parThread);
+            return;
+        }
         Screen* screen = nullptr;
         Screen* nextScreen = nullptr;
         unsigned int nextID = FNbScreen;
@@ -268,6 +294,10 @@ void ScreenLoader::UnloadScreen(ThreadType::Type parThread)
         // objects and make requests.
         if (screen != nullptr)
         {
+            // Both loops are paused, so the update loop's mutex is free: it is
+            // taken before the screen's, as in the on-load step, for hooks
+            // that let updatables go.
+            std::unique_lock<std::recursive_mutex> hold = HoldUpdater();
             if (first)
                 screen->OnScreenUnload();
             if (nextID < FNbScreen)
@@ -441,7 +471,12 @@ void ScreenLoader::LoadScreen(ThreadType::Type parThread)
     Screen* screen = nullptr;
     bool last = false;
     {
-        std::lock_guard<std::mutex> loaderLock(FLoaderMutex);
+        std::unique_lock<std::mutex> loaderLock(FLoaderMutex, std::try_to_lock);
+        if (!loaderLock.owns_lock())
+        {
+            TryHalfAgain(ScreenLoaderState::ScreenLoading, parThread);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(FRequestMutex);
             ASSERT_ERROR(FCurrentState == ScreenLoaderState::ScreenLoading);
@@ -453,6 +488,12 @@ void ScreenLoader::LoadScreen(ThreadType::Type parThread)
         }
         if (screen != nullptr)
         {
+            // The update loop runs during the load: only its own thread takes
+            // its mutex here, before the screen's, for hooks that make
+            // updatables.
+            std::unique_lock<std::recursive_mutex> hold;
+            if (parThread == ThreadType::Update)
+                hold = HoldUpdater();
             ASSERT_ERROR(!screen->IsThreadLoaded(parThread));
             screen->Load(FUpdater, FRenderer, parThread);
         }
@@ -481,12 +522,22 @@ void ScreenLoader::RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread
     else if (parThread == ThreadType::Update && FRenderer != nullptr)
     {
         std::unique_lock<std::mutex> hold = FRenderer->HoldOff();
+        // The update loop's own mutex too: the step may make updatables, and
+        // that mutex always comes before the screen's.
+        std::unique_lock<std::recursive_mutex> own = HoldUpdater();
         parScreen->OnScreenLoad();
     }
     else
     {
         parScreen->OnScreenLoad();
     }
+}
+
+std::unique_lock<std::recursive_mutex> ScreenLoader::HoldUpdater()
+{
+    if (FUpdater == nullptr)
+        return std::unique_lock<std::recursive_mutex>();
+    return FUpdater->HoldOff();
 }
 
 ScreenLoader::After ScreenLoader::OnScreenLoaded()

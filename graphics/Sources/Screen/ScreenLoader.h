@@ -14,6 +14,14 @@
 // Locks, always taken in this order:
 //   FLoaderMutex   held for a whole load or unload half, the screen's hooks
 //                  included; makes the two halves of one step run in turn.
+//                  A half only tries it: while the other thread's half holds
+//                  it, the half goes back to its loop and is tried again at
+//                  the next frame or step. So a half may wait for a work item
+//                  of the other loop (a key binding handed to the render
+//                  thread): that loop keeps draining its priority queue.
+//                  Inside it, a half takes the update loop's mutex before
+//                  the screen's own (see below); no path takes them the other
+//                  way round, and none takes FLoaderMutex under either.
 //   FRequestMutex  guards the request queue, the history, the state, the
 //                  finished flags, the active screen and the animated lists;
 //                  held for short changes only, never while a screen's hook,
@@ -23,6 +31,10 @@
 //
 // The on-load step holds the other loop off (ARenderer::HoldOff or
 // AUpdater::HoldOff): it never overlaps the other thread's frame or step.
+// Screens make and let go updatables in their hooks, which takes the update
+// loop's mutex: the loader takes it before the screen's own mutex around the
+// hooks that may do so (the on-load step, the unload halves and the update
+// half of the load), so the two are always taken in that order.
 #pragma once
 
 #include "graphics/Sources/Animation.h"
@@ -112,8 +124,15 @@ private:
     bool FinishHalf(ThreadType::Type parThread);
     bool IsFinished(ThreadType::Type parThread) const;
     void CallQuitListenerIFN(After parAfter);
+    // The other thread's half of the load or unload step holds FLoaderMutex:
+    // this thread's half is posted again to its own priority queue instead
+    // of waiting (the other half may itself be waiting for this thread).
+    void TryHalfAgain(ScreenLoaderState::Type parStep, ThreadType::Type parThread);
     // Runs the screen's on-load step with the other loop held off.
     void RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread);
+    // The update loop's mutex (see the header comment); on the update thread,
+    // where only priority items call it, it holds nothing off.
+    std::unique_lock<std::recursive_mutex> HoldUpdater();
 
     safeptr<AUpdater> FUpdater;
     safeptr<ARenderer> FRenderer;
@@ -134,7 +153,8 @@ private:
     safeptr<RenderAnimationSynchroItem> FRenderAnimationSynchroItem;
     mutable std::mutex FRequestMutex;
 
-    // Held for a whole load or unload half (see the header comment).
+    // Held for a whole load or unload half, only ever tried (see the header
+    // comment).
     std::mutex FLoaderMutex;
 };
 

@@ -135,18 +135,23 @@ public:
     std::vector<TestAnimated*> FUpdateExitAnimations;
     std::function<void()> FOnLoad;
     std::function<void(ThreadType::Type)> FOnExport;
+    // Extra work of the load and unload halves, on the thread named.
+    std::function<void(ThreadType::Type)> FOnLoadHalf;
+    std::function<void(ThreadType::Type)> FOnUnloadHalf;
     std::atomic<int> FLoads{0};
     std::atomic<int> FOnLoads{0};
     std::atomic<int> FOnUnloads{0};
     std::atomic<int> FUnloads{0};
 
 protected:
-    void VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type) override
+    void VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type parThread) override
     {
         FLog.Add(Entry("Load"));
         EXPECT_NE(parUpdater, nullptr);
         EXPECT_NE(parRenderer, nullptr);
         ++FLoads;
+        if (FOnLoadHalf)
+            FOnLoadHalf(parThread);
     }
     void VirtualOnScreenLoad() override
     {
@@ -160,10 +165,12 @@ protected:
         FLog.Add(Entry("OnUnload"));
         ++FOnUnloads;
     }
-    void VirtualUnload(ThreadType::Type) override
+    void VirtualUnload(ThreadType::Type parThread) override
     {
         FLog.Add(Entry("Unload"));
         ++FUnloads;
+        if (FOnUnloadHalf)
+            FOnUnloadHalf(parThread);
     }
 
 private:

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace ScreenTests
 {
 namespace
@@ -409,9 +413,33 @@ namespace
         // Even rounds: the update loop waits for the piano's render half, so
         // it ends the load and runs the on-load step; odd rounds the other way.
         std::atomic<int> round{0};
+        // The piano's halves as its hooks see them: the gates must not take
+        // the screen's lock, which the on-load step holds while it waits for
+        // the render thread.
+        std::atomic<bool> updateHalfLoaded{false};
+        std::atomic<bool> renderHalfLoaded{false};
+        auto const halfLoaded = [&](ThreadType::Type parThread) -> std::atomic<bool>& {
+            return parThread == ThreadType::Update ? updateHalfLoaded : renderHalfLoaded;
+        };
+        // Like the music manager, each visit's update half makes an updatable
+        // and its unload lets it go: the update loop's mutex is then taken
+        // both with the screen's and around the render thread's on-load step,
+        // always in one order.
+        std::atomic<int> visitSteps{0};
+        scopedptr<Counter> visitUpdatable;
+        world.FPiano->FOnLoadHalf = [&](ThreadType::Type parThread) {
+            if (parThread == ThreadType::Update)
+                visitUpdatable = TRACKED_NEW Counter(world.FUpdater, visitSteps);
+            halfLoaded(parThread) = true;
+        };
+        world.FPiano->FOnUnloadHalf = [&](ThreadType::Type parThread) {
+            if (parThread == ThreadType::Update)
+                visitUpdatable = nullptr;
+            halfLoaded(parThread) = false;
+        };
         auto const waitsFor = [&](ThreadType::Type parOther) {
             return world.FLoader->GetState() == ScreenLoaderState::ScreenLoading &&
-                   world.FLoader->GetActiveScreen() == 0 && !world.FPiano->IsThreadLoaded(parOther);
+                   world.FLoader->GetActiveScreen() == 0 && !halfLoaded(parOther);
         };
         world.FUpdateGate = [&] { return round % 2 == 0 && waitsFor(ThreadType::Render); };
         world.FRenderGate = [&] { return round % 2 == 1 && waitsFor(ThreadType::Update); };
@@ -446,9 +474,136 @@ namespace
         world.FUpdate->SetFreeRunning(false);
         world.FRender->SetFreeRunning(false);
         world.FUpdate->Do([&] { counter = nullptr; });
+        world.FPiano->FOnLoadHalf = nullptr;
+        world.FPiano->FOnUnloadHalf = nullptr;
         EXPECT_GE(byUpdate, 5);
         EXPECT_GE(byRender, 5);
         keys = nullptr;
+    }
+
+    // A hand-over to the other loop: a priority item that the poster waits
+    // for, at most parLimit, so that a deadlock fails the test instead of
+    // hanging it. True when the item ran.
+    struct HandOver
+    {
+        std::mutex FMutex;
+        std::condition_variable FRan;
+        bool FDone = false;
+    };
+
+    template <class Base>
+    class HandOverItem : public Base
+    {
+    public:
+        explicit HandOverItem(std::shared_ptr<HandOver> parHandOver)
+            : FHandOver(std::move(parHandOver))
+        {
+        }
+        void VirtualExecute() override
+        {
+            std::lock_guard<std::mutex> lock(FHandOver->FMutex);
+            FHandOver->FDone = true;
+            FHandOver->FRan.notify_all();
+        }
+
+    private:
+        std::shared_ptr<HandOver> FHandOver;
+    };
+
+    bool HandOverAndWait(ThreadType::Type parTo, std::chrono::seconds parLimit)
+    {
+        auto const handOver = std::make_shared<HandOver>();
+        if (parTo == ThreadType::Render)
+            ISynchronisationItem::Post(TRACKED_NEW HandOverItem<IPrioritySynchronisationItemToRender>(handOver));
+        else
+            ISynchronisationItem::Post(TRACKED_NEW HandOverItem<IPrioritySynchronisationItemToUpdate>(handOver));
+        std::unique_lock<std::mutex> lock(handOver->FMutex);
+        return handOver->FRan.wait_for(lock, parLimit, [&] { return handOver->FDone; });
+    }
+
+    // A half that waits for the other loop (the music manager binds or
+    // unbinds its key through the render thread) while the other loop's half
+    // of the same step is already due: the other loop must keep draining its
+    // priority queue instead of waiting for the half to end. Both loops run
+    // freely; a gate holds the other loop back until the waiting half has
+    // begun, so that its own half is the first item it meets.
+    TEST(ScreenLoaderTest, HalfWaitingForTheOtherLoopDoesNotStallTheStep)
+    {
+        struct Case
+        {
+            char const* name;
+            bool load; // the piano screen's load half, else its unload half
+            ThreadType::Type waiter;
+        };
+        std::vector<Case> const cases = {
+            {"update half of the load", true, ThreadType::Update},
+            {"render half of the load", true, ThreadType::Render},
+            {"update half of the unload", false, ThreadType::Update},
+            {"render half of the unload", false, ThreadType::Render},
+        };
+        for (Case const& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            LoaderWorld world;
+            Reach(world, c.load ? Start::Menu : Start::Piano);
+            ThreadType::Type const other = c.waiter == ThreadType::Update ? ThreadType::Render : ThreadType::Update;
+            std::string const w = c.waiter == ThreadType::Update ? "U" : "R";
+            std::string const o = c.waiter == ThreadType::Update ? "R" : "U";
+            std::atomic<bool> armed{false};
+            std::atomic<bool> entered{false};
+            std::atomic<int> handedOver{0};
+            std::atomic<int> timedOut{0};
+            auto const half = [&](ThreadType::Type parThread) {
+                if (!armed || parThread != c.waiter)
+                    return;
+                entered = true;
+                (HandOverAndWait(other, std::chrono::seconds(10)) ? handedOver : timedOut)++;
+            };
+            (c.load ? world.FPiano->FOnLoadHalf : world.FPiano->FOnUnloadHalf) = half;
+            // The other loop is held back once its half of the step before
+            // is done (the menu unloaded, or its loop paused), until the
+            // waiting half has begun.
+            auto const previousHalfDone = [&] {
+                if (c.load)
+                    return !world.FMenu->IsThreadLoaded(other);
+                return other == ThreadType::Update ? world.FUpdater->IsPaused() : world.FRenderer->IsPaused();
+            };
+            (other == ThreadType::Update ? world.FUpdateGate : world.FRenderGate) = [&] {
+                return armed && !entered && previousHalfDone();
+            };
+            std::vector<TestSupport::Report> const reports = TestSupport::ReportsOf([&] {
+                world.FUpdate->SetFreeRunning(true, 50);
+                world.FRender->SetFreeRunning(true, 50);
+                armed = true;
+                world.FRender->Do([&] {
+                    if (c.load)
+                        world.FLoader->RequestLoadScreen(0);
+                    else
+                        world.FLoader->RequestGoBack(1);
+                });
+                EXPECT_TRUE(world.WaitIdle(60.0));
+                armed = false;
+                world.FUpdate->SetFreeRunning(false);
+                world.FRender->SetFreeRunning(false);
+            });
+            ExpectReports(reports, {});
+            EXPECT_EQ(handedOver, 1);
+            EXPECT_EQ(timedOut, 0) << "the other loop did not run the hand-over while the half waited for it";
+            // The piano screen's hooks of the step, the waiting half first and
+            // the continuation on the thread that finished last.
+            Hooks piano;
+            for (std::string const& entry : world.FLog.Take())
+                if (entry.rfind("0:", 0) == 0)
+                    piano.push_back(entry);
+            Hooks const expected = c.load ? Hooks{"0:Load:" + w, "0:Load:" + o, "0:OnLoad:" + o}
+                                          : Hooks{"0:OnUnload:" + w, "0:Export>1:" + w, "0:Unload:" + w,
+                                                  "0:Export>1:" + o, "0:Unload:" + o};
+            EXPECT_EQ(piano, expected);
+            EXPECT_EQ(world.FLoader->GetActiveScreen(), c.load ? 0u : 1u);
+            world.FPiano->FOnLoadHalf = nullptr;
+            world.FPiano->FOnUnloadHalf = nullptr;
+            Finish(world);
+        }
     }
 } // namespace
 } // namespace ScreenTests
