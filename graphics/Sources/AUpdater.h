@@ -46,10 +46,11 @@ public:
     bool IsPaused() const;
     // Any thread.
     void Quit();
-    // Another thread (never the update thread): no updatable is stepped and
-    // no normal update item runs while the returned lock is held; the
-    // priority queue still drains, so the holder may wait for a priority
-    // update item. The holder may register and unregister updatables.
+    // Another thread: no updatable is stepped and no normal update item runs
+    // while the returned lock is held; the priority queue still drains, so
+    // the holder may wait for a priority update item. The holder may register
+    // and unregister updatables. The update thread itself may take it inside
+    // a priority item, to keep this mutex before others it takes.
     std::unique_lock<std::recursive_mutex> HoldOff() { return std::unique_lock<std::recursive_mutex>(FMutex); }
 
     // Called by AUpdatable's constructor and destructor only. They take the

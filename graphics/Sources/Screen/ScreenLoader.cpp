@@ -268,6 +268,10 @@ void ScreenLoader::UnloadScreen(ThreadType::Type parThread)
         // objects and make requests.
         if (screen != nullptr)
         {
+            // Both loops are paused, so the update loop's mutex is free: it is
+            // taken before the screen's, as in the on-load step, for hooks
+            // that let updatables go.
+            std::unique_lock<std::recursive_mutex> hold = HoldUpdater();
             if (first)
                 screen->OnScreenUnload();
             if (nextID < FNbScreen)
@@ -453,6 +457,12 @@ void ScreenLoader::LoadScreen(ThreadType::Type parThread)
         }
         if (screen != nullptr)
         {
+            // The update loop runs during the load: only its own thread takes
+            // its mutex here, before the screen's, for hooks that make
+            // updatables.
+            std::unique_lock<std::recursive_mutex> hold;
+            if (parThread == ThreadType::Update)
+                hold = HoldUpdater();
             ASSERT_ERROR(!screen->IsThreadLoaded(parThread));
             screen->Load(FUpdater, FRenderer, parThread);
         }
@@ -481,12 +491,22 @@ void ScreenLoader::RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread
     else if (parThread == ThreadType::Update && FRenderer != nullptr)
     {
         std::unique_lock<std::mutex> hold = FRenderer->HoldOff();
+        // The update loop's own mutex too: the step may make updatables, and
+        // that mutex always comes before the screen's.
+        std::unique_lock<std::recursive_mutex> own = HoldUpdater();
         parScreen->OnScreenLoad();
     }
     else
     {
         parScreen->OnScreenLoad();
     }
+}
+
+std::unique_lock<std::recursive_mutex> ScreenLoader::HoldUpdater()
+{
+    if (FUpdater == nullptr)
+        return std::unique_lock<std::recursive_mutex>();
+    return FUpdater->HoldOff();
 }
 
 ScreenLoader::After ScreenLoader::OnScreenLoaded()

@@ -23,6 +23,10 @@
 //
 // The on-load step holds the other loop off (ARenderer::HoldOff or
 // AUpdater::HoldOff): it never overlaps the other thread's frame or step.
+// Screens make and let go updatables in their hooks, which takes the update
+// loop's mutex: the loader takes it before the screen's own mutex around the
+// hooks that may do so (the on-load step, the unload halves and the update
+// half of the load), so the two are always taken in that order.
 #pragma once
 
 #include "graphics/Sources/Animation.h"
@@ -114,6 +118,9 @@ private:
     void CallQuitListenerIFN(After parAfter);
     // Runs the screen's on-load step with the other loop held off.
     void RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread);
+    // The update loop's mutex (see the header comment); on the update thread,
+    // where only priority items call it, it holds nothing off.
+    std::unique_lock<std::recursive_mutex> HoldUpdater();
 
     safeptr<AUpdater> FUpdater;
     safeptr<ARenderer> FRenderer;

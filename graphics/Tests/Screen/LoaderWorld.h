@@ -135,6 +135,7 @@ public:
     std::vector<TestAnimated*> FUpdateExitAnimations;
     std::function<void()> FOnLoad;
     std::function<void(ThreadType::Type)> FOnExport;
+    std::function<void(ThreadType::Type)> FOnUnload;
     std::atomic<int> FLoads{0};
     std::atomic<int> FOnLoads{0};
     std::atomic<int> FOnUnloads{0};
@@ -160,10 +161,12 @@ protected:
         FLog.Add(Entry("OnUnload"));
         ++FOnUnloads;
     }
-    void VirtualUnload(ThreadType::Type) override
+    void VirtualUnload(ThreadType::Type parThread) override
     {
         FLog.Add(Entry("Unload"));
         ++FUnloads;
+        if (FOnUnload)
+            FOnUnload(parThread);
     }
 
 private:
