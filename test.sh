@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The format check first; then set-up as run.sh, and every test through
 # ctest: the default build, the ASan + UBSan build of the whole suite, the
-# TSan build of the threading tests and a bounded run of the libFuzzer
-# harnesses. "ctest -L utility" (graphics, app) runs one library's tests.
+# TSan build of the threading tests and the end-to-end run, and a bounded
+# run of the libFuzzer harnesses. "ctest -L utility" (graphics, app) runs one
+# library's tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install_packages.sh

@@ -43,6 +43,9 @@ endif()
 
 set(CLAVINA_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
 set(CLAVINA_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+# The whole program's runs under TSan name only the system libraries' own
+# reports.
+set(CLAVINA_TSAN_PROGRAM_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/cmake/tsan_program.supp)
 
 # Assertion reports name a file by its path inside its own library
 # ("Sources/SmartPointer.cpp"), and a header of another library by its path

@@ -433,6 +433,8 @@ def silent_after(program, recording, delay, window=0.3, limit=40, fading=False):
 
 
 def sounding(recording, seconds=0.5, limit=300):
+    # Slower builds act on a key later: the window stretches with them.
+    seconds *= TIME_SCALE
     mark = recording.length()
     wait_for(lambda: recording.length() >= mark + int(seconds * RATE), seconds + 3)
     return recording.level(mark, mark + int(seconds * RATE)) > limit

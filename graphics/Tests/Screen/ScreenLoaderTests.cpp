@@ -358,6 +358,61 @@ namespace
         EXPECT_EQ(order, (std::vector<unsigned int>{0, 1}));
     }
 
+    // An updatable made in the on-load step and let go in the render half of
+    // the unload, as the piano screen does with its music manager: the loader
+    // takes the update loop's mutex before the screen's on every path, so the
+    // two are never taken in the opposite order (a deadlock the thread
+    // sanitizer reports), whichever thread runs the on-load step.
+    TEST(ScreenLoaderTest, UpdatablesMadeAndLetGoByTheScreen)
+    {
+        struct Counter : AUpdatable
+        {
+            Counter(AUpdater* parUpdater, std::atomic<int>& parSteps)
+                : AUpdatable(parUpdater)
+                , FSteps(parSteps)
+            {
+            }
+            bool Update() override
+            {
+                ++FSteps;
+                return false;
+            }
+            std::atomic<int>& FSteps;
+        };
+        LoaderWorld world;
+        Reach(world, Start::Menu);
+        std::atomic<int> steps{0};
+        scopedptr<Counter> made;
+        world.FPiano->FOnLoad = [&] { made = TRACKED_NEW Counter(world.FUpdater, steps); };
+        world.FPiano->FOnUnloadHalf = [&](ThreadType::Type parThread) {
+            if (parThread == ThreadType::Render)
+                made = nullptr;
+        };
+        struct Case
+        {
+            bool renderFirst;
+            char const* onLoad;
+        };
+        for (Case const& c : {Case{false, "0:OnLoad:R"}, Case{true, "0:OnLoad:U"}})
+        {
+            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(0); });
+            ASSERT_TRUE(world.Settle(c.renderFirst));
+            Hooks const loaded = world.FLog.Take();
+            EXPECT_EQ(loaded.back(), c.onLoad);
+            ASSERT_NE(made, nullptr) << c.onLoad;
+            int const before = steps;
+            world.FUpdate->Step();
+            EXPECT_EQ(steps, before + 1) << c.onLoad;
+            world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
+            ASSERT_TRUE(world.Settle(c.renderFirst));
+            EXPECT_EQ(made, nullptr) << c.onLoad;
+            world.FUpdate->Step();
+            EXPECT_EQ(steps, before + 1) << c.onLoad;
+            world.FLog.Take();
+        }
+        Finish(world);
+    }
+
     // Binds a key from the update thread as the music manager does: the
     // binding is handed to the render thread and the caller waits for it.
     class StandInKeyListener : public AKeyInputListener
