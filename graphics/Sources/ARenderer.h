@@ -2,9 +2,9 @@
 // (main) thread by polling the clock, without sleeping. Frames keep to a
 // fixed grid (LoopPacer), so the rate averages 60 a second: a frame up to
 // one period late is made up by the next coming sooner; later than that, the
-// grid restarts from then, since a burst of frames would show nothing more. A frame drains the
-// render queues, updates the UI controllers, clears, draws the UI layers and
-// swaps the window's buffers while polling its events.
+// grid restarts from then, since a burst of frames would show nothing more.
+// A frame drains the render queues, updates the UI controllers, clears, draws
+// the UI layers and swaps the window's buffers while polling its events.
 //
 // The application derives its renderer and supplies VirtualInit (open the
 // window, build what it draws) and VirtualStop (release it).

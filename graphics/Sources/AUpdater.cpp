@@ -1,7 +1,6 @@
 #include "graphics/Sources/AUpdater.h"
 
 #include "graphics/Sources/LoopPacer.h"
-
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Sources/Timer.h"

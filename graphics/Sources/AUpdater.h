@@ -5,8 +5,9 @@
 // registered updatable in registration order. It polls the clock without
 // sleeping. Steps keep to a fixed grid (LoopPacer), so that the music keeps
 // real time: a late step is made up by the following ones, up to CatchUpUsec;
-// after a longer stall or a step of the clock the grid restarts from then. The application derives its updater from
-// AUpdater and supplies VirtualInit and VirtualStop.
+// after a longer stall or a step of the clock the grid restarts from then.
+// The application derives its updater from AUpdater and supplies VirtualInit
+// and VirtualStop.
 #pragma once
 
 #include "utility/Sources/IListener.h"

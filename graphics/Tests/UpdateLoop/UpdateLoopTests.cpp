@@ -571,7 +571,9 @@ TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
         // clock moved; until the grid is reached again the steps follow at
         // every reading.
         if (c.jump != 0)
+        {
             EXPECT_EQ(stepTimes[kJumpStep], stepTimes[kJumpStep - 1] + c.jump + kPoll);
+        }
         for (int k = kJumpStep + 2; k < c.backOnGrid; ++k)
             EXPECT_EQ(stepTimes[k - 1], stepTimes[k - 2] + kPoll) << "step " << k;
         long long const origin = c.restarted ? stepTimes[kJumpStep] - (kJumpStep + 1) * kPeriod : start;
