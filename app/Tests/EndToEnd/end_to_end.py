@@ -706,7 +706,8 @@ def main_run(args, display):
 
     # 2. The piece sounds and its onsets follow the schedule.
     # No screenshot is taken while the notes checked play: grabbing the
-    # screen holds up the X server, and with it the program.
+    # screen holds up the X server, and the program's steps were seen to
+    # stall with it.
     check(wait_for(lambda: recording.first_sound(0, 100) is not None, 15), "after the lead-in the piece sounds")
     FIGURES["click to first note (s)"] = time.monotonic() - clicked
     notes = schedule(args, "12345 6", 0)
