@@ -474,7 +474,7 @@ class Piano:
         peak = float(score[best])
         return first + best + LEAD, peak, peak >= CLEAR_PEAK and peak >= CLEAR_MARGIN * runner_up
 
-    def follow(self, mix, notes, first_frame, first_search):
+    def follow(self, mix, notes, first_frame, first_search, ringing=()):
         """Places the notes (time, key, volume) in `mix`, the first expected
         within `first_search` frames of `first_frame`. Each note is first
         looked for alone that far from where the first puts it, and the
@@ -482,8 +482,8 @@ class Piano:
         of a chord first, each is placed near where the last clear peaks put
         the start (the search follows a clock that drifts, so that the drift
         shows in the errors instead of losing the notes), and once more
-        against all the others. Returns the frames and whether each peak was
-        clear."""
+        against all the others and the `ringing` (key, frame) of notes struck
+        before. Returns the frames and whether each peak was clear."""
         guesses = []
         for t, key, _ in notes:
             frame, _, clear = self.locate(mix, key, first_frame + int((t - notes[0][0]) * RATE), first_search)
@@ -502,7 +502,7 @@ class Piano:
                 else:
                     expected = int(statistics.median(anchors[-4:]) + t * RATE)
                 others = [(notes[j][1], frames[j]) for j in range(len(notes)) if j != i and frames[j] is not None]
-                frames[i], _, clear[i] = self.locate(mix, key, expected, int(0.040 * RATE), others)
+                frames[i], _, clear[i] = self.locate(mix, key, expected, int(0.040 * RATE), list(ringing) + others)
                 if clear[i]:
                     anchors.append(frames[i] - t * RATE)
         return frames, clear
@@ -533,7 +533,7 @@ def percentile(values, share):
 ONSET_TOLERANCE_MS = (10.0 if TIME_SCALE <= 1 else 30.0) + 1000.0 * PERIOD / RATE
 
 
-def piece_follows(piano, recording, notes, first_frame, first_search, what):
+def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=()):
     """Checks that the notes are heard on the piece's time line: all but one
     in ten of them found with a clear peak within the tolerance. The few
     allowed are a quiet note hidden among loud ones that ring, and a note
@@ -543,7 +543,7 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what):
     start in seconds."""
     wait_for(lambda: recording.length() >= first_frame + first_search + int((notes[-1][0] - notes[0][0] + 0.5) * RATE),
              notes[-1][0] - notes[0][0] + first_search / RATE + 10, poll=0.2)
-    frames, clear = piano.follow(recording.mix(), notes, first_frame, first_search)
+    frames, clear = piano.follow(recording.mix(), notes, first_frame, first_search, ringing)
     found = [(note, frame) for note, frame, c in zip(notes, frames, clear) if c]
     errors, start = onset_errors(*zip(*found)) if found else ([], 0.0)
     print("      errors (ms): " + " ".join("%.1f" % e for e in errors))
@@ -732,8 +732,11 @@ def main_run(args, display):
     continued = recording.length()
     program.key("space")
     upcoming = [note for note in notes if note[0] > paused_at + 0.1][:8]
+    # What was struck before the pause rings on (the pedal's notes, the
+    # released ones fading) where it was.
+    struck = [(key, int((start + t) * RATE)) for t, key, _ in notes if paused_at - 10 < t <= paused_at]
     piece_follows(program.piano, recording, upcoming, continued + int((upcoming[0][0] - paused_at) * RATE),
-                  int((0.15 + 0.1 * TIME_SCALE) * RATE), "Space continues: the piece's next notes follow")
+                  int((0.15 + 0.1 * TIME_SCALE) * RATE), "Space continues: the piece's next notes follow", struck)
     continues(program, playing, "Space continues")
     playing_on = program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
     program.key("BackSpace")
