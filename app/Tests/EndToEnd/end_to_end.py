@@ -165,6 +165,31 @@ class Program:
             self.save(image, name)
         return image
 
+    def grab(self, box):
+        """The window pixels of `box` read straight from the X server: much
+        quicker than a screenshot, to follow an animation."""
+        if not hasattr(self, "x11"):
+            self.x11 = x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XGetImage.restype = ctypes.POINTER(XImage)
+            x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+            self.connection = x11.XOpenDisplay(self.display.name.encode())
+        self.refresh_origin()
+        x0, y0, x1, y1 = box
+        image = self.x11.XGetImage(self.connection, self.x11.XDefaultRootWindow(self.connection), self.origin[0] + x0,
+                                   self.origin[1] + y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return Image(b"", (0, 0))
+        rows = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * (y1 - y0))
+        self.x11.XDestroyImage(image)
+        # 24-bit visuals keep a pixel in 4 bytes, blue first.
+        pixels = np.frombuffer(rows, np.uint8).reshape(y1 - y0, -1)[:, :4 * (x1 - x0)].reshape(y1 - y0, x1 - x0, 4)
+        return Image.of(pixels[:, :, 2::-1], (-x0, -y0))
+
     def save(self, image, name):
         path = os.path.join(self.out_dir, "%s-%s.png" % (self.name, name))
         subprocess.run(["convert", "ppm:-", path], input=image.raw)
@@ -253,7 +278,22 @@ class Program:
 # ---- screenshots ----------------------------------------------------------
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
 class Image:
+    @staticmethod
+    def of(rgb, origin):
+        """An image of `rgb` pixels whose window origin is at `origin`."""
+        image = Image(b"", origin)
+        image.rgb = rgb
+        return image
+
     def __init__(self, ppm, origin):
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", ppm)
         width, height = (int(header.group(1)), int(header.group(2))) if header else (0, 0)
@@ -674,16 +714,15 @@ def main_run(args, display):
     check(seeded.differs(menu, SEED_FIELD), "the typed seed shows in its field")
     program.click(WIN_W / 2, WIN_H / 2)
     clicked = time.monotonic()
-    titles = [program.shot()]
+    titles = [program.grab(TITLE)]
     while time.monotonic() < clicked + 6 * TIME_SCALE and not (
-            len(titles) > 3 and not any(image.differs(titles[-1], TITLE, 50) for image in titles[-3:-1])
+            len(titles) > 10 and not any(image.differs(titles[-1], TITLE, 50) for image in titles[-10:-1])
             and titles[-1].differs(menu, TITLE, 50)):
-        titles.append(program.shot())
+        time.sleep(0.02)
+        titles.append(program.grab(TITLE))
     between = [image for image in titles if image.differs(menu, TITLE, 50) and image.differs(titles[-1], TITLE, 50)]
-    if between:
-        program.save(between[len(between) // 2], "02-title-gliding")
     check(titles[-1].differs(menu, TITLE, 50) and between,
-          "\"Random\": the title glides to its new place (%d of %d screenshots on the way)" % (len(between),
+          "\"Random\": the title glides to its new place (%d of %d looks on the way)" % (len(between),
                                                                                               len(titles)))
     check(wait_for(lambda: "Created in " in program.stdout(), 10), "\"Random\" composes: the timing lines appear")
     out = program.stdout()
