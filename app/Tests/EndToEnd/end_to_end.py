@@ -575,8 +575,9 @@ ONSET_TOLERANCE_MS = (10.0 if TIME_SCALE <= 1 else 30.0) + 1000.0 * PERIOD / RAT
 
 def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=()):
     """Checks that the notes are heard on the piece's time line: all but one
-    in ten of them found with a clear peak within the tolerance. The few
-    allowed are a quiet note hidden among loud ones that ring, and a note
+    in ten of them (two in a short list) found with a clear peak within the
+    tolerance. The few allowed are a quiet note hidden among loud ones that
+    ring (the notes held at a pause resume unseen by the fit), and a note
     that the recording itself displaces: on a loaded machine the wave
     backend's mixer may fall behind for a moment, and what starts then lands
     early in the file. Returns the errors of the notes found and the piece's
@@ -588,7 +589,7 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what, ring
     errors, start = onset_errors(*zip(*found)) if found else ([], 0.0)
     print("      errors (ms): " + " ".join("%.1f" % e for e in errors))
     on_time = sum(1 for e in errors if abs(e) <= ONSET_TOLERANCE_MS)
-    check(on_time >= len(notes) - max(1, len(notes) // 10),
+    check(on_time >= len(notes) - max(2, len(notes) // 10),
           "%s: %d of %d notes found within %.1f ms of the piece's time line (%d found)" % (
               what, on_time, len(notes), ONSET_TOLERANCE_MS, len(found)))
     return errors, start
@@ -770,7 +771,7 @@ def main_run(args, display):
     paused_at = mark / RATE - start
     continued = recording.length()
     program.key("space")
-    upcoming = [note for note in notes if note[0] > paused_at + 0.1][:8]
+    upcoming = [note for note in notes if note[0] > paused_at + 0.1][:12]
     # What was struck before the pause rings on (the pedal's notes, the
     # released ones fading) where it was.
     struck = [(key, int((start + t) * RATE)) for t, key, _ in notes if paused_at - 10 < t <= paused_at]
@@ -831,7 +832,10 @@ def main_run(args, display):
     seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
     check(abs(seek.bar_position() - 0.25) < 0.02, "a click at a quarter of the bar seeks there (%.3f)" %
           seek.bar_position())
-    check(sounding(recording, 1.0), "after the seek the piece plays on")
+    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 8)
+          and program.shot_when(None, lambda image: image.bar_position() > seek.bar_position() + 0.005, 5,
+                                steady=1).bar_position() > seek.bar_position() + 0.005,
+          "after the seek the piece plays on")
     program.move(800, 450)
     before_zoom = program.shot("13-before-zoom")
     program.xdotool("click", "--repeat", "3", "4")
