@@ -515,7 +515,7 @@ class Piano:
         return first + best + LEAD, peak, peak >= CLEAR_PEAK and peak >= CLEAR_MARGIN * runner_up
 
     def follow(self, mix, notes, first_frame, first_search, ringing=()):
-        """Places the notes (time, key, volume) in `mix`, the first expected
+        """Places the notes (time, key, volume, ...) in `mix`, the first expected
         within `first_search` frames of `first_frame`. Each note is first
         looked for alone that far from where the first puts it, and the
         median of the clear peaks gives the piece's start; then, the loudest
@@ -525,7 +525,7 @@ class Piano:
         against all the others and the `ringing` (key, frame) of notes struck
         before. Returns the frames and whether each peak was clear."""
         guesses = []
-        for t, key, _ in notes:
+        for t, key, *_ in notes:
             frame, _, clear = self.locate(mix, key, first_frame + int((t - notes[0][0]) * RATE), first_search)
             if clear:
                 guesses.append(frame - t * RATE)
@@ -536,7 +536,7 @@ class Piano:
         for again in (False, True):
             anchors = [start]
             for i in order:
-                t, key, _ = notes[i]
+                t, key, *_ = notes[i]
                 if again:
                     expected = frames[i]
                 else:
@@ -552,7 +552,7 @@ def onset_errors(notes, frames):
     """Each note's onset error in ms once the constant latency between the
     program's clock and the recording is taken out: the median over the notes
     of heard minus scheduled time is the piece's start in the recording."""
-    starts = [frame / RATE - t for (t, _, _), frame in zip(notes, frames)]
+    starts = [frame / RATE - t for (t, *_), frame in zip(notes, frames)]
     start = statistics.median(starts)
     return [1000.0 * (s - start) for s in starts], start
 
@@ -638,10 +638,10 @@ def end_report(program, what):
 
 
 def schedule(args, seed, algorithm):
-    """The notes (time, key, volume) of the piece the program composes, in
-    playing order; a chord's notes share a time."""
+    """The notes (time, key, volume, duration) of the piece the program
+    composes, in playing order; a chord's notes share a time."""
     out = subprocess.run([args.schedule, seed, str(algorithm)], capture_output=True, text=True).stdout
-    return [(float(t), int(k), float(v)) for _, t, k, v in
+    return [(float(t), int(k), float(v), float(d)) for _, t, k, v, d in
             (line.split() for line in out.splitlines() if line.startswith("note "))]
 
 
@@ -772,11 +772,23 @@ def main_run(args, display):
     continued = recording.length()
     program.key("space")
     upcoming = [note for note in notes if note[0] > paused_at + 0.1][:12]
-    # What was struck before the pause rings on (the pedal's notes, the
-    # released ones fading) where it was.
-    struck = [(key, int((start + t) * RATE)) for t, key, _ in notes if paused_at - 10 < t <= paused_at]
-    piece_follows(program.piano, recording, upcoming, continued + int((upcoming[0][0] - paused_at) * RATE),
-                  int((0.15 + 0.1 * TIME_SCALE) * RATE), "Space continues: the piece's next notes follow", struck)
+    # What was struck before the pause rings on where it was (the pedal's
+    # notes, the released ones fading); the notes the player held resume with
+    # the piece, shifted by as long as the pause lasted, which the notes
+    # found a first time tell.
+    struck = [(key, int((start + t) * RATE)) for t, key, *_ in notes if paused_at - 10 < t <= paused_at]
+    held = [(key, int((start + t) * RATE)) for t, key, _, held in notes if t <= paused_at < t + held + 0.1]
+    first_frame = continued + int((upcoming[0][0] - paused_at) * RATE)
+    search = int((0.15 + 0.1 * TIME_SCALE) * RATE)
+    wait_for(lambda: recording.length() >= first_frame + search + int((upcoming[-1][0] - upcoming[0][0] + 0.5) * RATE),
+             15)
+    frames, clear = program.piano.follow(recording.mix(), upcoming, first_frame, search, struck)
+    found = [(note, frame) for note, frame, c in zip(upcoming, frames, clear) if c]
+    if found:
+        shift = onset_errors(*zip(*found))[1] - start
+        struck += [(key, frame + int(shift * RATE)) for key, frame in held]
+    piece_follows(program.piano, recording, upcoming, first_frame, search,
+                  "Space continues: the piece's next notes follow", struck)
     continues(program, playing, "Space continues")
     playing_on = program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
     program.key("BackSpace")
