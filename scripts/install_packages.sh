@@ -12,7 +12,7 @@ PACKAGES=(
   # headless display, input and audio for the program and its tests
   xvfb xauth xdotool x11-utils libx11-dev libopenal1
   # asset makers and reference tools used by tests
-  python3 imagemagick sox fluidsynth fluid-soundfont-gm fonts-liberation fonts-materialdesignicons-webfont
+  python3 python3-numpy imagemagick sox fluidsynth fluid-soundfont-gm fonts-liberation fonts-materialdesignicons-webfont
   fonts-dotgothic16
 )
 

@@ -1,7 +1,7 @@
 // Prints the schedule of the piece the program composes for a seed text and
 // an algorithm (0 "Random", 1 "Pattern Repeat"): one line per note,
-// "note <seconds from the start> <key> <volume>", in playing order. The
-// end-to-end test compares the recording's onsets with it.
+// "note <seconds from the start> <key> <volume> <seconds held>", in playing
+// order. The end-to-end test compares the recording's onsets with it.
 #include "app/Sources/Music/MusicGenerator.h"
 #include "app/Sources/Music/PatternGenerator.h"
 #include "utility/Sources/NewOverload.h"
@@ -29,8 +29,9 @@ int main(int argc, char** argv)
         for (Music::PlayerState const& state : music->GetMusic().states)
         {
             for (Music::PlayerNote const& note : state.notes)
-                std::printf("note %.6f %u %.4f\n", static_cast<double>(state.time), static_cast<unsigned>(note.key),
-                            static_cast<double>(note.volume));
+                std::printf("note %.6f %u %.4f %.6f\n", static_cast<double>(state.time),
+                            static_cast<unsigned>(note.key), static_cast<double>(note.volume),
+                            static_cast<double>(note.duration));
         }
     }
     std::fflush(stdout);

@@ -8,7 +8,6 @@ regions, standard output, the recording and the exit status. Screenshots of
 the last run stay in the output folder.
 """
 import argparse
-import array
 import ctypes
 import os
 import pty
@@ -20,15 +19,24 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
+
+# The matched filter's small fits are quicker on one thread, and leave the
+# other cores to the program.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+import numpy as np  # noqa: E402
 
 # The window is 1600 x 900 pixels showing the 2560 x 1440 UI space.
 WIN_W, WIN_H = 1600, 900
 UI = WIN_W / 2560.0
 RATE = 44100
+# The mixer's period in frames: a note starts within a few milliseconds of
+# the player's step.
+PERIOD = 128
+# The program's resource folder, relative to its own directory.
+RESOURCES = "/../../resources"
 FAILURES = []
 FIGURES = {}
-KNOWN_GAPS = []
-SILENCE = {}  # the last silence_after measure
 STARTED = time.monotonic()
 # Slower builds (the sanitizers) stretch every wait on the program.
 TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
@@ -38,15 +46,6 @@ def check(condition, what):
     print("%5.1f s  " % (time.monotonic() - STARTED) + ("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         FAILURES.append(what)
-    return condition
-
-
-def known_gap(condition, what):
-    """A check the program itself does not meet yet: reported with its
-    figures, not failing the run."""
-    print("%5.1f s  " % (time.monotonic() - STARTED) + ("ok    " if condition else "GAP   ") + what, flush=True)
-    if not condition:
-        KNOWN_GAPS.append(what)
     return condition
 
 
@@ -84,10 +83,8 @@ class Program:
         self.name = name
         conf = os.path.join(args.work, name + ".conf")
         with open(conf, "w") as f:
-            # Short mixing periods: a note starts within a few milliseconds of
-            # the player's step.
-            f.write("[general]\nchannels=stereo\nsample-type=int16\nfrequency=%d\nperiod_size=128\nperiods=2\n"
-                    "[wave]\nfile=%s\n" % (RATE, recording))
+            f.write("[general]\nchannels=stereo\nsample-type=int16\nfrequency=%d\nperiod_size=%d\nperiods=2\n"
+                    "[wave]\nfile=%s\n" % (RATE, PERIOD, recording))
         self.recording = recording
         self.env = dict(os.environ, DISPLAY=display.name, LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="wave",
                         ALSOFT_CONF=conf)
@@ -96,7 +93,7 @@ class Program:
         self.stdout_path = os.path.join(args.out, name + ".stdout.txt")
         self.stderr_path = os.path.join(args.out, name + ".stderr.txt")
         self.started = time.monotonic()
-        self.process = subprocess.Popen([args.program, "/../../resources", "common"], stdin=slave,
+        self.process = subprocess.Popen([args.program, RESOURCES, "common"], stdin=slave,
                                         stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"),
                                         env=self.env, cwd=args.work, start_new_session=True)
         os.close(slave)
@@ -143,6 +140,12 @@ class Program:
         self.refresh_origin()
         self.xdotool("mousemove", str(self.origin[0] + int(x)), str(self.origin[1] + int(y)))
 
+    def wake(self):
+        """Moves the mouse a little over the background: the music panel
+        shows its controls and its speed label only while the mouse moves."""
+        self.wakes = getattr(self, "wakes", 0) + 1
+        self.move(100 + self.wakes % 2, 500)
+
     def key(self, *keys):
         self.xdotool("key", *keys)
 
@@ -162,6 +165,31 @@ class Program:
             self.save(image, name)
         return image
 
+    def grab(self, box):
+        """The window pixels of `box` read straight from the X server: much
+        quicker than a screenshot, to follow an animation."""
+        if not hasattr(self, "x11"):
+            self.x11 = x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XGetImage.restype = ctypes.POINTER(XImage)
+            x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+            self.connection = x11.XOpenDisplay(self.display.name.encode())
+        self.refresh_origin()
+        x0, y0, x1, y1 = box
+        image = self.x11.XGetImage(self.connection, self.x11.XDefaultRootWindow(self.connection), self.origin[0] + x0,
+                                   self.origin[1] + y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return Image(b"", (0, 0))
+        rows = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * (y1 - y0))
+        self.x11.XDestroyImage(image)
+        # 24-bit visuals keep a pixel in 4 bytes, blue first.
+        pixels = np.frombuffer(rows, np.uint8).reshape(y1 - y0, -1)[:, :4 * (x1 - x0)].reshape(y1 - y0, x1 - x0, 4)
+        return Image.of(pixels[:, :, 2::-1], (-x0, -y0))
+
     def save(self, image, name):
         path = os.path.join(self.out_dir, "%s-%s.png" % (self.name, name))
         subprocess.run(["convert", "ppm:-", path], input=image.raw)
@@ -175,19 +203,23 @@ class Program:
                 return True
         return False
 
-    def shot_when(self, name, predicate, timeout, steady=2):
+    def shot_when(self, name, predicate, timeout, steady=2, wake=False):
         """The first screenshot on which `predicate` holds, and has held on
         `steady` screenshots in a row (an animation has finished); the last
-        one taken if it never does within `timeout` seconds."""
+        one taken if it never does within `timeout` seconds. With `wake`, the
+        mouse moves before each one."""
         deadline = time.monotonic() + timeout * TIME_SCALE
         held = 0
         while True:
+            if wake:
+                self.wake()
             image = self.shot()
             held = held + 1 if predicate(image) else 0
             if held >= steady or time.monotonic() >= deadline:
                 break
             time.sleep(0.1)
-        self.save(image, name)
+        if name:
+            self.save(image, name)
         return image
 
     def stdout(self):
@@ -246,39 +278,71 @@ class Program:
 # ---- screenshots ----------------------------------------------------------
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
 class Image:
+    @staticmethod
+    def of(rgb, origin):
+        """An image of `rgb` pixels whose window origin is at `origin`."""
+        image = Image(b"", origin)
+        image.rgb = rgb
+        return image
+
     def __init__(self, ppm, origin):
-        parts = ppm.split(maxsplit=4)
-        self.width, self.height = int(parts[1]), int(parts[2])
-        self.pixels = parts[4] if len(parts) > 4 else b""
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", ppm)
+        width, height = (int(header.group(1)), int(header.group(2))) if header else (0, 0)
+        data = ppm[header.end():header.end() + 3 * width * height] if header else b""
+        if len(data) != 3 * width * height:
+            width = height = 0
+            data = b""
+        self.rgb = np.frombuffer(data, np.uint8).reshape(height, width, 3)
         self.origin = origin
 
-    def region(self, x0, y0, x1, y1, step=3):
-        """Luminances of window pixels in [x0, x1) x [y0, y1)."""
-        values = []
-        for y in range(int(y0), int(y1), step):
-            row = (self.origin[1] + y) * self.width
-            for x in range(int(x0), int(x1), step):
-                i = 3 * (row + self.origin[0] + x)
-                if 0 <= i < len(self.pixels) - 2:
-                    r, g, b = self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
-                    values.append(0.299 * r + 0.587 * g + 0.114 * b)
-        return values
+    def colours(self, x0, y0, x1, y1):
+        """RGB values of window pixels in [x0, x1) x [y0, y1)."""
+        ox, oy = self.origin
+        return self.rgb[max(0, oy + int(y0)):max(0, oy + int(y1)), max(0, ox + int(x0)):max(0, ox + int(x1))].astype(
+            np.float64)
+
+    def region(self, *box):
+        """Luminances of window pixels in the box."""
+        return self.colours(*box) @ np.array([0.299, 0.587, 0.114])
 
     def spread(self, *box):
         values = self.region(*box)
-        return statistics.pstdev(values) if values else 0.0
+        return float(values.std()) if values.size else 0.0
 
-    def mean(self, *box):
-        values = self.region(*box)
-        return statistics.fmean(values) if values else 0.0
+    def changed(self, other, box, threshold=8.0):
+        """Share of the box's pixels whose luminance differs by more than
+        `threshold` between the two screenshots."""
+        a, b = self.region(*box), other.region(*box)
+        if not a.size or a.shape != b.shape:
+            return 1.0
+        return float(np.mean(np.abs(a - b) > threshold))
 
     def differs(self, other, box, threshold=8.0):
-        a, b = self.region(*box), other.region(*box)
-        if not a or len(a) != len(b):
-            return False
-        changed = sum(1 for p, q in zip(a, b) if abs(p - q) > threshold)
-        return changed > max(3, len(a) // 400)
+        return self.changed(other, box, threshold) > 1 / 400.0
+
+    def contrast(self, *box):
+        """Share of the box's pixels far from its median luminance: text (light
+        glyphs with dark borders) has many, a plain or striped area few."""
+        values = self.region(*box)
+        return float(np.mean(np.abs(values - np.median(values)) > 60)) if values.size else 0.0
+
+    def bar_position(self):
+        """How far the progress bar is filled, 0 to 1: its played part is blue,
+        the rest grey."""
+        row = self.colours(BAR_X0, BAR_Y, BAR_X1, BAR_Y + 1)
+        if not row.size:
+            return 0.0
+        filled = np.nonzero((row[0, :, 1] - row[0, :, 0] > 40) & (row[0, :, 2] > 150))[0]
+        return (filled[-1] + 1) / float(BAR_X1 - BAR_X0) if filled.size else 0.0
 
 
 # Window-pixel boxes of the piano screen (generated music).
@@ -287,35 +351,53 @@ VIEW = (380, 300, 1220, 600)
 BACK_ARROW = (10, 10, 50, 50)
 BAR_Y = 835
 BAR_X0, BAR_X1 = 206, 1394
+BAR = (BAR_X0, BAR_Y - 1, BAR_X1, BAR_Y + 2)
+TRANSPORT_ROW = (640, 215, 960, 260)
+PLAY_PAUSE = (645, 222, 676, 253)
+SPEED_LABEL = (1250, 240, 1394, 278)
+TIMER_LABEL = (1290, 840, 1394, 860)
+SUSTAIN_LABEL = (1396, 806, 1450, 828)
+INFOS_BOX = (207, 280, 403, 495)
+TITLE = (450, 60, 1150, 240)
 MENU_BUTTON = (640, 430, 960, 470)
 SEED_FIELD = (250, 300, 250 + int(640 * UI), 340)
-INFOS_BOX = (300, 100, 1300, 700)
 
 
 def menu_shown(image):
     return image.spread(*MENU_BUTTON) > 20 and image.spread(*KEYBOARD) < 10
 
 
+def same_text(a, b, box):
+    """Whether two screenshots show the same text in `box`: of the pixels that
+    belong to glyphs in either, few differ (a caret may blink)."""
+    la, lb = a.region(*box), b.region(*box)
+    if not la.size or la.shape != lb.shape:
+        return False
+    glyphs = (np.abs(la - np.median(la)) > 40) | (np.abs(lb - np.median(lb)) > 40)
+    return glyphs.sum() > 20 and np.mean(np.abs(la - lb)[glyphs] > 40) < 0.15
+
+
 # ---- the recording --------------------------------------------------------
 
 
 class Recording:
-    """The wave backend's file, read while it grows: mono magnitudes."""
+    """The wave backend's file, read while it grows."""
 
     def __init__(self, path):
         self.path = path
 
-    def samples(self):
+    def frames(self):
+        """The stereo frames recorded so far, as an (n, 2) array."""
         with open(self.path, "rb") as f:
             data = f.read()
         start = data.find(b"data")
-        if start < 0:
-            return array.array("h")
-        body = data[start + 8:]
-        body = body[: len(body) - len(body) % 4]
-        values = array.array("h")
-        values.frombytes(body)
-        return values
+        body = data[start + 8:] if start >= 0 else b""
+        body = body[:len(body) - len(body) % 4]
+        return np.frombuffer(body, "<i2").reshape(-1, 2)
+
+    def mix(self):
+        """The two channels summed: what the matched filter looks into."""
+        return self.frames().astype(np.float64).sum(axis=1)
 
     def length(self):
         """Frames recorded so far."""
@@ -325,79 +407,192 @@ class Recording:
             return 0
         return max(0, (size - 68) // 4)
 
-    def envelope(self, values, frame=44):
-        """Mean magnitude per frame of `frame` stereo samples (1 ms)."""
-        result = []
-        step = 2 * frame
-        for i in range(0, len(values) - step + 1, step):
-            chunk = values[i:i + step]
-            result.append(sum(abs(v) for v in chunk) / step)
-        return result
-
     def level(self, first, last):
         """Peak magnitude between two frame positions."""
-        values = self.samples()
-        part = values[2 * max(0, first):2 * max(0, last)]
-        return max((abs(v) for v in part), default=0)
+        part = self.frames()[max(0, first):max(0, last)]
+        return int(np.abs(part.astype(np.int32)).max()) if part.size else 0
+
+    def first_sound(self, after, limit=30):
+        """The first frame from `after` on where anything sounds."""
+        loud = np.nonzero(np.abs(self.frames()[after:].astype(np.int32)).max(axis=1) > limit)[0]
+        return after + int(loud[0]) if loud.size else None
 
 
-def attack_envelope(values, frame=44):
-    """Per millisecond, the mean change between successive mono samples: a
-    high-pass that lets a key's attack stand out from the notes that ring."""
-    result = []
-    previous = 0
-    total = 0
-    for i in range(0, len(values) - 1, 2):
-        mono = values[i] + values[i + 1]
-        total += abs(mono - previous)
-        previous = mono
-        if (i // 2) % frame == frame - 1:
-            result.append(total / frame)
-            total = 0
-    return result
+def longest_gap(frames):
+    """The longest run of digital silence, in seconds, between sounds."""
+    silent = ~np.any(frames != 0, axis=1)
+    sounding = np.nonzero(~silent)[0]
+    if sounding.size < 2:
+        return 0.0
+    return float(np.diff(sounding).max() - 1) / RATE
 
 
-def onsets(envelope, ratio=2.0, floor=15.0):
-    """Milliseconds where a piano attack starts."""
-    smooth = [sum(envelope[max(0, i - 2):i + 3]) / 5.0 for i in range(len(envelope))]
-    found = []
-    last = -100
-    for i in range(30, len(smooth)):
-        before = max(smooth[i - 25:i - 6])
-        if smooth[i] > floor and smooth[i] > ratio * before + 5 and i - last > 40:
-            j = i
-            while j > i - 8 and envelope[j - 1] > before * 1.3 + 3:
-                j -= 1
-            found.append(j)
-            last = i
-    return found
+def no_attack(mix, first, last, rise=1.3, floor=40.0):
+    """Whether the level between two frames only falls: no 10 ms stretch is
+    louder than `rise` times the loudest of the 50 ms before it. What still
+    sounds during a pause (notes held by the pedal, released ones fading)
+    only decays; a note that starts shows as such a rise."""
+    envelope = [float(np.sqrt(np.mean(mix[i:i + RATE // 100] ** 2))) for i in range(first, last, RATE // 100)]
+    return all(envelope[i] <= rise * max(envelope[i - 5:i]) + floor for i in range(5, len(envelope)))
 
 
-def match_schedule(found, wanted):
-    """Puts each heard onset (ms) on the nearest scheduled one (ms): the
-    start that puts most of them within 40 ms, then a straight-line fit of
-    the errors (start and clock rate). Returns (residuals of the heard onsets
-    in ms, how many scheduled onsets were heard, clock rate)."""
-    found = [f for f in found]
+# ---- finding the piano's notes in the recording ---------------------------
 
-    def errors(start):
-        return [min(wanted, key=lambda t: abs(f - start - t)) for f in found], start
+NOTE_NAMES = ["A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"]
+# The matched filter: silence, then the beginning of a key's sample. The
+# silent part makes a lag after the true start score lower (the note's own
+# sound then falls into it), so that a low note's period does not repeat the
+# peak.
+LEAD = int(0.020 * RATE)
+HEAD = int(0.040 * RATE)
+# Notes that still ring are fitted with a gain per stretch of this length
+# (their release fades them step by step) and taken out before matching.
+STRETCH = int(0.025 * RATE)
+RINGING = 10 * RATE
+# A peak is clear when it stands this much above the best score more than
+# LEAD away within the search, and above this floor: a quiet note among
+# loud ones that ring scores low, but no other lag scores near it.
+CLEAR_MARGIN = 1.1
+CLEAR_PEAK = 0.2
 
-    def fit(start):
-        return [f - start - min(wanted, key=lambda t: abs(f - start - t)) for f in found]
 
-    candidates = [f - t for f in found[:12] for t in wanted[:6]]
-    start = max(candidates, key=lambda c: sum(1 for e in fit(c) if abs(e) <= 40.0))
-    pairs = [(f - start - e, e) for f, e in zip(found, fit(start)) if abs(e) <= 40.0]
-    if len(pairs) < 3:
-        return [abs(e) for e in fit(start)], 0, 1.0
-    mean_t = statistics.fmean(t for t, _ in pairs)
-    mean_e = statistics.fmean(e for _, e in pairs)
-    slope = sum((t - mean_t) * (e - mean_e) for t, e in pairs) / max(1e-9, sum((t - mean_t) ** 2 for t, _ in pairs))
-    residuals = [abs(e - (mean_e + slope * (t - mean_t))) for t, e in pairs]
-    residuals += [1e9] * (len(found) - len(pairs))
-    heard = len({round(t) for t, _ in pairs})
-    return residuals, heard, 1.0 + slope
+class Piano:
+    """The piano's samples, one per key and played without pitch change: key
+    0 is "A1.wav", each name followed by its octave, the octave counted from
+    C."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.samples = {}
+
+    def sample(self, key):
+        if key not in self.samples:
+            name = NOTE_NAMES[key % 12] + str((key + 9) // 12 + 1) + ".wav"
+            with wave.open(os.path.join(self.folder, name)) as f:
+                width, channels = f.getsampwidth(), f.getnchannels()
+                data = f.readframes(f.getnframes())
+            values = (np.frombuffer(data, "<i2") if width == 2 else np.frombuffer(data, np.uint8) - 128.0)
+            self.samples[key] = values.astype(np.float64).reshape(-1, channels).mean(axis=1)
+        return self.samples[key]
+
+    def locate(self, mix, key, expected, search, others=()):
+        """Where `key`'s sample starts in `mix` within `search` frames of
+        `expected`: (frame, normalised correlation peak, whether the peak is
+        clear). `others` are (key, frame) of notes already placed, whose
+        sound is taken out first."""
+        first = max(0, expected - search - LEAD)
+        last = min(len(mix), expected + search + HEAD)
+        segment = mix[first:last]
+        if len(segment) < LEAD + HEAD + 1:
+            return expected, 0.0, False
+        columns = []
+        for other, start in others:
+            if start >= last or start < first - RINGING:
+                continue
+            sound = np.zeros(len(segment))
+            begin = max(start, first)
+            part = self.sample(other)[begin - start:last - start]
+            sound[begin - first:begin - first + len(part)] = part
+            for piece in range(0, len(segment), STRETCH):
+                column = np.zeros(len(segment))
+                column[piece:piece + STRETCH] = sound[piece:piece + STRETCH]
+                if column.any():
+                    columns.append(column)
+        if columns:
+            fit = np.stack(columns, axis=1)
+            normal = fit.T @ fit
+            normal += np.eye(len(columns)) * (1e-9 * np.trace(normal) / len(columns))
+            segment = segment - fit @ np.linalg.solve(normal, fit.T @ segment)
+        template = np.concatenate([np.zeros(LEAD), self.sample(key)[:HEAD]])
+        dots = np.correlate(segment, template, "valid")
+        energy = np.concatenate([[0.0], np.cumsum(segment ** 2)])
+        energy = energy[len(template):len(template) + len(dots)] - energy[:len(dots)]
+        score = dots / np.sqrt(np.maximum(energy, 1e-9)) / max(1e-9, np.linalg.norm(template))
+        best = int(np.argmax(score))
+        away = np.abs(np.arange(len(score)) - best) > LEAD
+        runner_up = float(score[away].max()) if away.any() else 0.0
+        peak = float(score[best])
+        return first + best + LEAD, peak, peak >= CLEAR_PEAK and peak >= CLEAR_MARGIN * runner_up
+
+    def follow(self, mix, notes, first_frame, first_search, ringing=()):
+        """Places the notes (time, key, volume, ...) in `mix`, the first expected
+        within `first_search` frames of `first_frame`. Each note is first
+        looked for alone that far from where the first puts it, and the
+        median of the clear peaks gives the piece's start; then, the loudest
+        of a chord first, each is placed near where the last clear peaks put
+        the start (the search follows a clock that drifts, so that the drift
+        shows in the errors instead of losing the notes), and once more
+        against all the others and the `ringing` (key, frame) of notes struck
+        before. Returns the frames and whether each peak was clear."""
+        guesses = []
+        for t, key, *_ in notes:
+            frame, _, clear = self.locate(mix, key, first_frame + int((t - notes[0][0]) * RATE), first_search)
+            if clear:
+                guesses.append(frame - t * RATE)
+        start = statistics.median(guesses) if guesses else first_frame - notes[0][0] * RATE
+        frames = [None] * len(notes)
+        clear = [False] * len(notes)
+        order = sorted(range(len(notes)), key=lambda i: (notes[i][0], -notes[i][2]))
+        for again in (False, True):
+            anchors = [start]
+            for i in order:
+                t, key, *_ = notes[i]
+                if again:
+                    expected = frames[i]
+                else:
+                    expected = int(statistics.median(anchors[-4:]) + t * RATE)
+                others = [(notes[j][1], frames[j]) for j in range(len(notes)) if j != i and frames[j] is not None]
+                frames[i], _, clear[i] = self.locate(mix, key, expected, int(0.040 * RATE), list(ringing) + others)
+                if clear[i]:
+                    anchors.append(frames[i] - t * RATE)
+        return frames, clear
+
+
+def onset_errors(notes, frames):
+    """Each note's onset error in ms once the constant latency between the
+    program's clock and the recording is taken out: the median over the notes
+    of heard minus scheduled time is the piece's start in the recording."""
+    starts = [frame / RATE - t for (t, *_), frame in zip(notes, frames)]
+    start = statistics.median(starts)
+    return [1000.0 * (s - start) for s in starts], start
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))] if ordered else float("nan")
+
+
+# A note starts on the first update step at or after its time, so it is late
+# by up to one step (10 ms); notes due on the step grid itself fall on either
+# side of a step as their times round. The mixer then starts the source at
+# its next period (2.9 ms). So "within 10 ms" reads: each note
+# lies within one update step, plus that period, of the piece's time line,
+# which is its scheduled time shifted by the median latency. The sanitized
+# program (time scale above 1) runs its steps late more often, so its notes
+# may stray up to 30 ms; its clock must still keep time.
+ONSET_TOLERANCE_MS = (10.0 if TIME_SCALE <= 1 else 30.0) + 1000.0 * PERIOD / RATE
+
+
+def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=(), hidden=None):
+    """Checks that the notes are heard on the piece's time line: all but one
+    in ten of them (two in a short list) found with a clear peak within the
+    tolerance. The few allowed are a quiet note hidden among loud ones that
+    ring, and a note
+    that the recording itself displaces: on a loaded machine the wave
+    backend's mixer may fall behind for a moment, and what starts then lands
+    early in the file; `hidden` allows another number. Returns the errors of
+    the notes found and the piece's start in seconds."""
+    wait_for(lambda: recording.length() >= first_frame + first_search + int((notes[-1][0] - notes[0][0] + 0.5) * RATE),
+             notes[-1][0] - notes[0][0] + first_search / RATE + 10, poll=0.2)
+    frames, clear = piano.follow(recording.mix(), notes, first_frame, first_search, ringing)
+    found = [(note, frame) for note, frame, c in zip(notes, frames, clear) if c]
+    errors, start = onset_errors(*zip(*found)) if found else ([], 0.0)
+    print("      errors (ms): " + " ".join("%.1f" % e for e in errors))
+    on_time = sum(1 for e in errors if abs(e) <= ONSET_TOLERANCE_MS)
+    check(on_time >= len(notes) - (max(2, len(notes) // 10) if hidden is None else hidden),
+          "%s: %d of %d notes found within %.1f ms of the piece's time line (%d found)" % (
+              what, on_time, len(notes), ONSET_TOLERANCE_MS, len(found)))
+    return errors, start
 
 
 # ---- the steps ------------------------------------------------------------
@@ -416,19 +611,13 @@ def timing_lines(text):
     return len(re.findall(r"^Generated in ", text, re.M)), len(re.findall(r"^Created in ", text, re.M))
 
 
-def silent_after(program, recording, delay, window=0.3, limit=40, fading=False):
-    """Whether the recording is silent from `delay` seconds after now on;
-    with `fading`, whether what still sounds is only the tail of released
-    notes (under a sixth of the level before)."""
+def silent_after(recording, delay, window=0.3, limit=40):
+    """Whether the recording is silent from `delay` seconds after now on."""
     mark = recording.length()
-    if fading:
-        limit = max(limit, recording.level(mark - int(0.3 * RATE), mark) / 6)
     target = mark + int((delay + window) * RATE)
     wait_for(lambda: recording.length() >= target, delay + window + 3)
     level = recording.level(mark + int(delay * RATE), target)
     print("      level %d after %.2f s" % (level, delay))
-    SILENCE["level"] = level
-    SILENCE["limit"] = limit
     return level <= limit
 
 
@@ -451,14 +640,60 @@ def end_report(program, what):
 
 
 def schedule(args, seed, algorithm):
+    """The notes (time, key, volume, duration) of the piece the program
+    composes, in playing order; a chord's notes share a time."""
     out = subprocess.run([args.schedule, seed, str(algorithm)], capture_output=True, text=True).stdout
-    times = []
-    for line in out.splitlines():
-        if line.startswith("note "):
-            t = float(line.split()[1])
-            if not times or abs(t - times[-1]) > 1e-6:
-                times.append(t)
-    return times
+    return [(float(t), int(k), float(v), float(d)) for _, t, k, v, d in
+            (line.split() for line in out.splitlines() if line.startswith("note "))]
+
+
+def controls_shown(image):
+    return image.spread(*PLAY_PAUSE) > 20
+
+
+def play_pause_button(program, predicate=lambda image: True):
+    """A screenshot on which the transport buttons are fully shown (the play/
+    pause button looks the same on two in a row) and `predicate` holds."""
+    previous = [None]
+
+    def settled(image):
+        held = (controls_shown(image) and previous[0] is not None
+                and not image.differs(previous[0], PLAY_PAUSE, 30) and predicate(image))
+        previous[0] = image
+        return held
+
+    return program.shot_when(None, settled, 5, steady=1, wake=True)
+
+
+def pauses(program, recording, press, what):
+    """Pauses with `press`: the play/pause button shows the play icon, and
+    from 0.1 s after the press no note starts. Returns the screenshot of the
+    button before and the frame of the press."""
+    playing = play_pause_button(program)
+    mark = recording.length()
+    press()
+    paused = play_pause_button(program, lambda image: image.differs(playing, PLAY_PAUSE, 30))
+    check(paused.differs(playing, PLAY_PAUSE, 30), what + ": the button shows the play icon")
+    wait_for(lambda: recording.length() >= mark + int(1.0 * RATE), 5)
+    check(no_attack(recording.mix(), mark + int(0.1 * RATE), mark + int(1.0 * RATE)),
+          what + ": from 0.1 s after it no note starts")
+    return playing, mark
+
+
+def continues(program, playing, what):
+    again = play_pause_button(program, lambda image: not image.differs(playing, PLAY_PAUSE, 30))
+    check(not again.differs(playing, PLAY_PAUSE, 30), what + ": the button shows the pause icon again")
+
+
+def restarts(program, recording, press, notes, what):
+    """After `press` the piece starts again from its beginning (after its
+    lead-in): its first notes follow the schedule."""
+    mark = recording.length()
+    press()
+    check(wait_for(lambda: recording.first_sound(mark, 100) is not None, 15), what + ": the piece sounds again")
+    heard = recording.first_sound(mark, 100)
+    if heard is not None:
+        piece_follows(program.piano, recording, notes[:8], heard, int(0.1 * RATE), what)
 
 
 def main_run(args, display):
@@ -466,6 +701,7 @@ def main_run(args, display):
     recording = Recording(recording_path)
     t0 = time.monotonic()
     program = Program(args, display, recording_path, "main")
+    program.piano = Piano(os.path.join(os.path.dirname(args.program) + RESOURCES, "Assets", "Sounds"))
     if not check(program.window is not None, "the window \"Clavina v0.1.1\" opens"):
         program.wait(1)
         return
@@ -473,103 +709,148 @@ def main_run(args, display):
     menu = program.shot_when("01-menu", menu_shown, 30)
     check(menu_shown(menu), "the menu shows its buttons")
 
-    # 1. The seed, then "Random".
+    # 1. The seed, then "Random": the buttons leave and the title glides to
+    # its place above the piano screen while that comes in.
     program.click(250 + 320 * UI, 300 + 20)
     program.type("12345 6")
-    program.shot_when("01-seed", lambda image: image.differs(menu, SEED_FIELD), 10)
+    seeded = program.shot_when("01-seed", lambda image: image.differs(menu, SEED_FIELD), 10)
+    check(seeded.differs(menu, SEED_FIELD), "the typed seed shows in its field")
     program.click(WIN_W / 2, WIN_H / 2)
     clicked = time.monotonic()
+    titles = [program.grab(TITLE)]
+    while time.monotonic() < clicked + 6 * TIME_SCALE and not (
+            len(titles) > 10 and not any(image.differs(titles[-1], TITLE, 50) for image in titles[-10:-1])
+            and titles[-1].differs(menu, TITLE, 50)):
+        time.sleep(0.02)
+        titles.append(program.grab(TITLE))
+    between = [image for image in titles if image.differs(menu, TITLE, 50) and image.differs(titles[-1], TITLE, 50)]
+    check(titles[-1].differs(menu, TITLE, 50) and between,
+          "\"Random\": the title glides to its new place (%d of %d looks on the way)" % (len(between),
+                                                                                              len(titles)))
     check(wait_for(lambda: "Created in " in program.stdout(), 10), "\"Random\" composes: the timing lines appear")
     out = program.stdout()
     check("Properties: 12345" in out and "Bass: 6" in out, "the report shows the typed seed \"12345 6\"")
     check(timing_lines(out) == (1, 1), "one \"Generated in \" and one \"Created in \" line")
-    piano = program.shot_when("02-piano", lambda image: image.spread(*KEYBOARD) > 25 and image.spread(
-        *BACK_ARROW) > 10 and image.spread(*MENU_BUTTON) < menu.spread(*MENU_BUTTON) / 2, 30)
+
+    def piano_screen_in(image):
+        return (image.spread(*KEYBOARD) > 25 and image.spread(*BACK_ARROW) > 10 and controls_shown(image)
+                and image.region(*BAR).mean() < 120 and image.contrast(*TIMER_LABEL) > 0.05
+                and image.spread(*SUSTAIN_LABEL) > 15 and image.spread(*MENU_BUTTON) < menu.spread(*MENU_BUTTON) / 2)
+
+    piano = program.shot_when("02-piano", piano_screen_in, 30, wake=True)
+    check(piano.spread(*MENU_BUTTON) < menu.spread(*MENU_BUTTON) / 2, "the menu buttons leave")
     check(piano.spread(*KEYBOARD) > 25, "the keyboard comes in")
     check(piano.spread(*BACK_ARROW) > 10, "the back arrow is shown")
-    check(piano.spread(*MENU_BUTTON) < menu.spread(*MENU_BUTTON) / 2, "the menu buttons leave")
+    check(controls_shown(piano) and piano.spread(*TRANSPORT_ROW) > 15, "the row of transport buttons comes in")
+    check(piano.region(*BAR).mean() < 120, "the progress bar comes in")
+    check(piano.contrast(*TIMER_LABEL) > 0.05 and piano.spread(*SUSTAIN_LABEL) > 15,
+          "the timer and \"Sustain\" labels come in")
 
     # 2. The piece sounds and its onsets follow the schedule.
-    check(wait_for(lambda: recording.level(0, recording.length()) > 300, 15), "after the lead-in the piece sounds")
-    first_sound = time.monotonic()
-    FIGURES["click to first note (s)"] = first_sound - clicked
+    # No screenshot is taken while the notes checked play: grabbing the
+    # screen holds up the X server, and the program's steps were seen to
+    # stall with it.
+    check(wait_for(lambda: recording.first_sound(0, 100) is not None, 15), "after the lead-in the piece sounds")
+    FIGURES["click to first note (s)"] = time.monotonic() - clicked
+    notes = schedule(args, "12345 6", 0)
+    if not check(len(notes) >= 50, "the schedule of the piece is known (%d notes)" % len(notes)):
+        program.wait(1)
+        return
+    heard = recording.first_sound(0, 100)
+    errors, start = piece_follows(program.piano, recording, notes[:50], heard, int(0.1 * RATE),
+                                  "the first 50 notes sound at their times")
+    FIGURES["onset error p50 (ms)"] = percentile([abs(e) for e in errors], 0.5)
+    FIGURES["onset error p99 (ms)"] = percentile([abs(e) for e in errors], 0.99)
     falling = program.shot("03-playing")
     falling2 = program.shot_when("04-playing", lambda image: image.differs(falling, VIEW), 5, steady=1)
     check(falling.differs(falling2, VIEW), "notes fall in the view")
     shutil.copy(os.path.join(args.out, "main-04-playing.png"), os.path.join(args.out, "piano-screen.png"))
-    times = schedule(args, "12345 6", 0)
-    if check(len(times) >= 10, "the schedule of the piece is known (%d onsets)" % len(times)):
-        first = times[0]
-        wanted = [t - first for t in times[:50]]
-        span = wanted[-1] + 1.0
-        start_frame = None
-        values = recording.samples()
-        heard = next((i // 2 for i, v in enumerate(values) if abs(v) > 30), 0)
-        target = heard + int((span + 0.3) * RATE)
-        wait_for(lambda: recording.length() >= target, span + 5, poll=0.2)
-        found = onsets(attack_envelope(recording.samples()[2 * heard:2 * target]))
-        print("      heard from %.3f s: %s" % (heard / RATE, found[:12]))
-        # The onset detector finds only some of the notes, and the update
-        # loop's clock drifts: reported, not failing the run.
-        if known_gap(len(found) >= 10, "onsets are heard (%d)" % len(found)):
-            residuals, heard_notes, rate = match_schedule(found, [t * 1000.0 for t in wanted])
-            ordered = sorted(residuals)
-            within = sum(1 for r in ordered if r <= 10.0)
-            FIGURES["onset error p50 (ms)"] = ordered[len(ordered) // 2]
-            FIGURES["onset error p99 (ms)"] = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
-            FIGURES["piece clock / real time"] = rate
-            known_gap(within >= 0.9 * len(ordered) and heard_notes >= 0.25 * len(wanted),
-                  "each of the %d onsets heard over the first %d scheduled notes is on one of them within 10 ms"
-                  " (p50 %.1f ms, p99 %.1f ms)" % (len(ordered), len(wanted), ordered[len(ordered) // 2],
-                                                   ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))])
-                      + "; %d of them heard" % heard_notes)
-            known_gap(abs(rate - 1.0) <= 0.002, "the piece keeps real time (its clock runs at %.4f)" % rate)
 
-    # 3. The transport keys.
+    # 3. The transport keys. A pause holds the notes the player holds; notes
+    # held by the pedal and released ones fading ring on through it.
+    playing, mark = pauses(program, recording, lambda: program.key("space"), "Space pauses")
+    program.save(program.shot(), "05-paused")
+    paused_at = mark / RATE - start
+    continued = recording.length()
     program.key("space")
-    # Released notes keep fading after a pause: reported, not failing the run.
-    silent = silent_after(program, recording, 0.1, fading=True)
-    known_gap(silent, "Space pauses: silence within 0.1 s (level %d, limit %d)" % (SILENCE["level"],
-                                                                                  SILENCE["limit"]))
-    paused = program.shot("05-paused")
-    program.key("space")
-    check(sounding(recording, 1.5), "Space again: the piece goes on")
+    upcoming = [note for note in notes if note[0] > paused_at + 0.1][:12]
+    # What was struck before the pause rings on where it was (the pedal's
+    # notes, the released ones fading); the notes the player held resume with
+    # the piece, shifted by as long as the pause lasted, which the notes
+    # found a first time tell.
+    struck = [(key, int((start + t) * RATE)) for t, key, *_ in notes if paused_at - 10 < t <= paused_at]
+    held = [(key, int((start + t) * RATE)) for t, key, _, held in notes if t <= paused_at < t + held + 0.1]
+    first_frame = continued + int((upcoming[0][0] - paused_at) * RATE)
+    search = int((0.15 + 0.1 * TIME_SCALE) * RATE)
+    wait_for(lambda: recording.length() >= first_frame + search + int((upcoming[-1][0] - upcoming[0][0] + 0.5) * RATE),
+             15)
+    frames, clear = program.piano.follow(recording.mix(), upcoming, first_frame, search, struck)
+    found = [(note, frame) for note, frame, c in zip(upcoming, frames, clear) if c]
+    if found:
+        shift = onset_errors(*zip(*found))[1] - start
+        struck += [(key, frame + int(shift * RATE)) for key, frame in held]
+    # A note held at the pause that the pedal then keeps rings on shifted
+    # and long, less well fitted: a quarter of the notes may stay hidden.
+    piece_follows(program.piano, recording, upcoming, first_frame, search,
+                  "Space continues: the piece's next notes follow", struck, hidden=len(upcoming) // 4)
+    continues(program, playing, "Space continues")
+    playing_on = program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
+    program.key("BackSpace")
+    positions = []
+    measure_back = program.shot_when("07-back-a-measure", lambda image: positions.append(image.bar_position()) or
+                                     positions[-1] < playing_on.bar_position() - 0.01, 3, steady=1)
+    check(measure_back.bar_position() < playing_on.bar_position() - 0.01,
+          "Backspace goes back a measure: the bar moves back from %.3f (then %s)" % (
+              playing_on.bar_position(), " ".join("%.3f" % p for p in positions)))
     program.key("s")
-    check(silent_after(program, recording, 1.5), "S stops: the release fades to silence")
-    program.key("r")
-    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 10),
-          "R restarts the piece")
+    check(silent_after(recording, 1.5), "S stops: the release fades to silence")
+    restarts(program, recording, lambda: program.key("r"), notes, "R restarts the piece")
     before = timing_lines(program.stdout())
     program.key("g")
-    check(wait_for(lambda: timing_lines(program.stdout())[0] == before[0] + 1, 5), "G composes anew: new timing lines")
+    check(wait_for(lambda: timing_lines(program.stdout()) == (before[0] + 1, before[1] + 1), 5),
+          "G composes anew: new timing lines")
     program.key("m")
     check(wait_for(lambda: timing_lines(program.stdout())[0] == before[0] + 2, 5), "M composes the minor variant")
-    # The speed keys: = faster, - slower, 0 back to normal. The speed label
-    # itself shows with the transport row; here the keys must only act
-    # without a report.
-    for key in ("equal", "minus", "minus", "0"):
-        program.key(key)
-        time.sleep(0.2)
-    program.shot("06-speed")
-    program.key("BackSpace")
-    time.sleep(0.2 * TIME_SCALE)
-    check(program.process.poll() is None, "Backspace goes back a measure")
+
+    # The speed keys: = faster, - slower, 0 back to normal, shown by the speed
+    # label above the view's right end (empty at normal speed).
+    def speed_label(name, predicate):
+        return program.shot_when(name, lambda image: controls_shown(image) and predicate(image), 5, wake=True)
+
+    normal = speed_label("06-speed-normal", lambda image: True)
+    check(normal.contrast(*SPEED_LABEL) < 0.01, "at normal speed the speed label is empty")
+    program.key("equal")
+    faster = speed_label("06-speed-faster", lambda image: image.contrast(*SPEED_LABEL) > 0.02)
+    check(faster.contrast(*SPEED_LABEL) > 0.02, "= speeds up: the speed label shows")
+    program.key("minus")
+    program.key("minus")
+    slower = speed_label("06-speed-slower", lambda image: image.contrast(*SPEED_LABEL) > 0.02 and image.differs(
+        faster, SPEED_LABEL, 40))
+    check(slower.contrast(*SPEED_LABEL) > 0.02 and slower.differs(faster, SPEED_LABEL, 40),
+          "- twice slows down: the speed label changes")
+    program.key("0")
+    reset = speed_label("06-speed-reset", lambda image: image.contrast(*SPEED_LABEL) < 0.01)
+    check(reset.contrast(*SPEED_LABEL) < 0.01, "0 goes back to normal speed: the speed label is empty again")
+
     before_infos = program.shot("10-before-infos")
     program.key("i")
-    infos = program.shot_when("11-infos", lambda image: image.differs(before_infos, INFOS_BOX, threshold=20), 10)
-    check(infos.differs(before_infos, INFOS_BOX, threshold=20), "I opens the infos box")
+    infos = program.shot_when("11-infos", lambda image: image.differs(before_infos, INFOS_BOX, 20) and image.contrast(
+        *INFOS_BOX) > 0.03, 10)
+    print("      infos box contrast %.3f, before %.3f" % (infos.contrast(*INFOS_BOX), before_infos.contrast(*INFOS_BOX)))
+    check(infos.differs(before_infos, INFOS_BOX, 20) and infos.contrast(*INFOS_BOX) > 0.03,
+          "I opens the infos box with its description text")
     program.key("i")
-    program.shot_when("11-infos-closed", lambda image: not image.differs(infos, INFOS_BOX, threshold=20), 10,
-                      steady=1)
-    program.shot_when("11-infos-gone", lambda image: True, 10, steady=1)
+    closed = program.shot_when("11-infos-closed", lambda image: image.contrast(*INFOS_BOX) < 0.01, 10)
+    check(closed.contrast(*INFOS_BOX) < 0.01, "I again closes the infos box")
 
     # 4. The progress bar and the wheel.
-    unseeked = program.shot("12-before-seek")
     program.click(BAR_X0 + (BAR_X1 - BAR_X0) * 0.25, BAR_Y)
-    seek = program.shot_when("12-seek", lambda image: image.differs(unseeked, (BAR_X0, BAR_Y - 3, BAR_X1, BAR_Y + 3)),
-                             10, steady=1)
-    check(seek.differs(unseeked, (BAR_X0, BAR_Y - 3, BAR_X1, BAR_Y + 3)), "a click at a quarter of the bar seeks")
-    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 8),
+    seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
+    check(abs(seek.bar_position() - 0.25) < 0.02, "a click at a quarter of the bar seeks there (%.3f)" %
+          seek.bar_position())
+    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 8)
+          and program.shot_when(None, lambda image: image.bar_position() > seek.bar_position() + 0.005, 5,
+                                steady=1).bar_position() > seek.bar_position() + 0.005,
           "after the seek the piece plays on")
     program.move(800, 450)
     before_zoom = program.shot("13-before-zoom")
@@ -578,20 +859,19 @@ def main_run(args, display):
     check(zoom.differs(before_zoom, VIEW), "the wheel over the view zooms")
 
     # 5. The terminal keys.
+    playing, _ = pauses(program, recording, lambda: program.terminal_key("p"), "terminal p pauses")
     program.terminal_key("p")
-    silent = silent_after(program, recording, 0.15, fading=True)
-    known_gap(silent, "terminal p pauses: silence within 0.15 s (level %d, limit %d)" % (
-        SILENCE["level"], SILENCE["limit"]))
-    program.terminal_key("p")
-    check(sounding(recording, 1.0), "terminal p continues")
+    continues(program, playing, "terminal p continues")
+    check(sounding(recording, 1.0), "terminal p continues: the piece sounds")
     program.terminal_key("s")
-    check(silent_after(program, recording, 1.5), "terminal s stops")
+    check(silent_after(recording, 1.5), "terminal s stops")
     program.terminal_key("r")
     check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 15),
           "terminal r restarts")
     before = timing_lines(program.stdout())
     program.terminal_key("g")
-    check(wait_for(lambda: timing_lines(program.stdout())[0] == before[0] + 1, 5), "terminal g composes anew")
+    check(wait_for(lambda: timing_lines(program.stdout()) == (before[0] + 1, before[1] + 1), 5),
+          "terminal g composes anew")
     program.terminal_key("m")
     check(wait_for(lambda: timing_lines(program.stdout())[0] == before[0] + 2, 5), "terminal m composes the minor")
     program.terminal_key("GMSPQ")
@@ -610,16 +890,16 @@ def main_run(args, display):
     program.key("f")
     wait_for(lambda: program.find_window(1) and program.size == (WIN_W, WIN_H) and program.origin != (0, 0), 15)
     time.sleep(1.0)
-    values = recording.samples()[2 * mark:]
-    gaps = longest_gap(values)
-    check(gaps <= 0.010 + 0.002, "F and F again: no gap in the sound longer than one update step (%.1f ms)"
-          % (gaps * 1000))
+    gap = longest_gap(recording.frames()[mark:])
+    check(gap <= 0.010 + 0.002, "F and F again: no gap in the sound longer than one update step (%.1f ms)"
+          % (gap * 1000))
 
-    # 6. Escape back to the menu.
+    # 6. Escape back to the menu, the seed kept.
     program.key("Escape")
-    check(silent_after(program, recording, 1.5), "Escape: the music falls silent within the release fade")
+    check(silent_after(recording, 1.5), "Escape: the music falls silent within the release fade")
     back = program.shot_when("16-back-to-menu", lambda image: menu_shown(image), 30)
     check(back.spread(*KEYBOARD) < piano.spread(*KEYBOARD) / 2, "the menu is back without the keyboard")
+    check(same_text(back, seeded, SEED_FIELD), "the menu is back with the seed \"12345 6\" kept")
 
     # 7. "Pattern Repeat" with an empty seed, then "Piano Only".
     def clear_seed():
@@ -650,24 +930,14 @@ def main_run(args, display):
     mark = recording.length()
     check(program.click_until(key_x, key_y, lambda: recording.level(mark, recording.length()) > 300),
           "a click on key 48 sounds it")
+    frame, _, clear = program.piano.locate(recording.mix(), 48, (mark + recording.length()) // 2,
+                                           (recording.length() - mark) // 2)
+    check(clear, "what the click sounds is key 48's sample")
     program.xdotool("mousedown", "1")
-    lit = program.shot_when("19-key-lit", lambda image: image.differs(only, (key_x - 8, 780, key_x + 8, 820),
-                                                                       threshold=15), 10, steady=1)
+    lit = program.shot_when("19-key-lit", lambda image: image.differs(only, key_box(48), threshold=15), 10, steady=1)
     program.xdotool("mouseup", "1")
-    check(lit.differs(only, (key_x - 8, 780, key_x + 8, 820), threshold=15), "the pressed key lights")
-    mark = recording.length()
-    program.move(white_key_position(40), 800)
-    program.xdotool("mousedown", "1")
-    for k in range(41, 50):
-        program.move(white_key_position(k), 800)
-        time.sleep(0.08)
-    program.xdotool("mouseup", "1")
-    ended = recording.length()
-    wait_for(lambda: recording.length() >= ended + int(0.3 * RATE), 5)
-    heard = onsets(attack_envelope(recording.samples()[2 * mark:]))
-    # Too few of the successive attacks stand out for the onset detector:
-    # reported, not failing the run.
-    known_gap(len(heard) >= 5, "a drag plays successive keys (%d onsets)" % len(heard))
+    check(lit.differs(only, key_box(48), threshold=15), "the pressed key lights")
+    drag_over_keys(program, recording, only)
 
     # 9. A window-close request ends the program.
     program.request_close()
@@ -676,26 +946,53 @@ def main_run(args, display):
     end_report(program, "first run")
 
 
+def is_white(key):
+    return key % 12 not in (1, 4, 6, 9, 11)
+
+
 def white_key_position(key):
-    """Window x of key `key` (0 = lowest A) when it is a white key."""
+    """Window x of the white key `key` (0 = lowest A)."""
     x0, x1 = 366 - 160, 1553 - 160
-    white = sum(1 for k in range(key) if (k % 12) not in (1, 4, 6, 9, 11))
+    white = sum(1 for k in range(key) if is_white(k))
     return x0 + (white + 0.5) * (x1 - x0) / 52.0
 
 
-def longest_gap(values):
-    """The longest run of digital silence, in seconds, between sounds."""
-    longest = run = 0
-    started = False
-    for i in range(0, len(values), 2):
-        if values[i] == 0 and values[i + 1] == 0:
-            run += 1
-        else:
-            if started:
-                longest = max(longest, run)
-            started = True
-            run = 0
-    return longest / RATE
+def key_box(key):
+    x = white_key_position(key)
+    return (x - 8, 780, x + 8, 820)
+
+
+def drag_over_keys(program, recording, unlit):
+    """A drag along white keys: each lights while the mouse is on it, and
+    each sounds, one after the other."""
+    keys = [k for k in range(40, 52) if is_white(k)]
+    marks = []
+    lit = []
+    program.move(white_key_position(keys[0]), 800)
+    program.xdotool("mousedown", "1")
+    for i, key in enumerate(keys):
+        if i:
+            program.move(white_key_position(key), 800)
+        marks.append(recording.length())
+        image = program.shot_when(None, lambda image: image.differs(unlit, key_box(key), threshold=15), 3, steady=1)
+        lit.append(image.differs(unlit, key_box(key), threshold=15))
+    program.xdotool("mouseup", "1")
+    marks.append(recording.length())
+    wait_for(lambda: recording.length() >= marks[-1] + int(0.5 * RATE), 5)
+    check(all(lit), "a drag lights each key it passes (%d of %d)" % (sum(lit), len(keys)))
+    mix = recording.mix()
+    found = []
+    for i, key in enumerate(keys):
+        # The key sounds after the mouse reaches it and before it lights,
+        # which the next move waited for.
+        first, last = marks[i] - int(0.01 * RATE), marks[i + 1] + int(0.01 * RATE)
+        frame, peak, clear = program.piano.locate(mix, key, (first + last) // 2, (last - first) // 2,
+                                                  list(zip(keys, [f for f, _ in found])))
+        print("      key %d: %.3f s after the move, peak %.2f" % (key, (frame - marks[i]) / RATE, peak))
+        found.append((frame, clear))
+    frames = [f for f, _ in found]
+    check(all(c for _, c in found) and frames == sorted(frames),
+          "a drag sounds the keys it passes in order (%d of %d found)" % (sum(c for _, c in found), len(keys)))
 
 
 def quit_run(args, display):
@@ -735,11 +1032,7 @@ def main():
         shutil.rmtree(args.work, ignore_errors=True)
     for name, value in FIGURES.items():
         print("figure  %s: %.3f" % (name, value))
-    if KNOWN_GAPS:
-        print("Known gaps (the program's, reported without failing the run):")
-        for what in KNOWN_GAPS:
-            print("  GAP  " + what)
-    print("%d failed, %d known gaps" % (len(FAILURES), len(KNOWN_GAPS)))
+    print("%d failed" % len(FAILURES))
     return 1 if FAILURES else 0
 
 
