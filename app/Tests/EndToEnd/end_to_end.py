@@ -567,10 +567,10 @@ def percentile(values, share):
 # side of a step as their times round. The mixer then starts the source at
 # its next period (2.9 ms). So "within 10 ms" reads: each note
 # lies within one update step, plus that period, of the piece's time line,
-# which is its scheduled time shifted by the median latency. The sanitized
-# program (time scale above 1) runs its steps late more often, so its notes
-# may stray up to 30 ms; its clock must still keep time.
-ONSET_TOLERANCE_MS = (10.0 if TIME_SCALE <= 1 else 30.0) + 1000.0 * PERIOD / RATE
+# which is its scheduled time shifted by the median latency. A sanitized
+# program runs its steps and its mixer late more often, so the build names
+# its own bound (CLAVINA_E2E_ONSET_MS); its clock must still keep time.
+ONSET_TOLERANCE_MS = float(os.environ.get("CLAVINA_E2E_ONSET_MS", "10")) + 1000.0 * PERIOD / RATE
 
 
 def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=(), hidden=None):
