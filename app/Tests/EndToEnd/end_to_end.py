@@ -621,14 +621,6 @@ def silent_after(recording, delay, window=0.3, limit=40):
     return level <= limit
 
 
-def sounding(recording, seconds=0.5, limit=300):
-    # Slower builds act on a key later: the window stretches with them.
-    seconds *= TIME_SCALE
-    mark = recording.length()
-    wait_for(lambda: recording.length() >= mark + int(seconds * RATE), seconds + 3)
-    return recording.level(mark, mark + int(seconds * RATE)) > limit
-
-
 def end_report(program, what):
     err = program.stderr()
     out = program.stdout()
@@ -860,9 +852,13 @@ def main_run(args, display):
 
     # 5. The terminal keys.
     playing, _ = pauses(program, recording, lambda: program.terminal_key("p"), "terminal p pauses")
+    mark = recording.length()
     program.terminal_key("p")
     continues(program, playing, "terminal p continues")
-    check(sounding(recording, 1.0), "terminal p continues: the piece sounds")
+    # The piece may go on through a rest: its next note starts within a few
+    # seconds wherever the seek left it.
+    check(wait_for(lambda: not no_attack(recording.mix(), mark, recording.length()), 4, poll=0.2),
+          "terminal p continues: a note starts")
     program.terminal_key("s")
     check(silent_after(recording, 1.5), "terminal s stops")
     program.terminal_key("r")
