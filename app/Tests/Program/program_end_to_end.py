@@ -184,12 +184,17 @@ def wait_first_frame(env, screen, process):
     return None, None, None
 
 
-def finish(process, out, err, what):
+def wait_status(process, timeout):
+    """The exit status, or None after killing a program that did not end."""
     try:
-        status = process.wait(timeout=30)
+        return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         process.kill()
-        status = None
+        return None
+
+
+def finish(process, out, err, what):
+    status = wait_status(process, 30)
     out.seek(0)
     err.seek(0)
     stdout = out.read().decode(errors="replace")
@@ -354,11 +359,7 @@ def run_without_display(env):
     """No X server to reach: the program says why, ends on its own and does
     not abort inside the window library."""
     process, out, err, _ = start_program({k: v for k, v in env.items() if k != "DISPLAY"}, False)
-    try:
-        status = process.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        status = None
+    status = wait_status(process, 60)
     err.seek(0)
     stderr = err.read().decode(errors="replace")
     check(status == 0, "without a display: the program ends by itself, status 0 (got %s)" % status)

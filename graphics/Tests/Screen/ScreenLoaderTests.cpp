@@ -21,6 +21,23 @@ namespace
     using Ids = std::vector<unsigned int>;
     char const* const kLoader = "Screen/ScreenLoader.cpp";
 
+    // An updatable that counts the steps it is given, as a screen's music
+    // manager would be stepped.
+    struct Counter : AUpdatable
+    {
+        Counter(AUpdater* parUpdater, std::atomic<int>& parSteps)
+            : AUpdatable(parUpdater)
+            , FSteps(parSteps)
+        {
+        }
+        bool Update() override
+        {
+            ++FSteps;
+            return false;
+        }
+        std::atomic<int>& FSteps;
+    };
+
     // Menu (1) to piano (0), the render thread ending each step.
     Hooks const kMenuToPiano = {"1:OnUnload:U", "1:Export>0:U", "1:Unload:U", "1:Export>0:R",
                                 "1:Unload:R",   "0:Load:U",     "0:Load:R",   "0:OnLoad:R"};
@@ -365,20 +382,6 @@ namespace
     // sanitizer reports), whichever thread runs the on-load step.
     TEST(ScreenLoaderTest, UpdatablesMadeAndLetGoByTheScreen)
     {
-        struct Counter : AUpdatable
-        {
-            Counter(AUpdater* parUpdater, std::atomic<int>& parSteps)
-                : AUpdatable(parUpdater)
-                , FSteps(parSteps)
-            {
-            }
-            bool Update() override
-            {
-                ++FSteps;
-                return false;
-            }
-            std::atomic<int>& FSteps;
-        };
         LoaderWorld world;
         Reach(world, Start::Menu);
         std::atomic<int> steps{0};
@@ -437,20 +440,6 @@ namespace
         Reach(world, Start::Menu);
         scopedptr<StandInKeyListener> keys = TRACKED_NEW StandInKeyListener();
         std::atomic<int> updateSteps{0};
-        struct Counter : AUpdatable
-        {
-            Counter(AUpdater* parUpdater, std::atomic<int>& parSteps)
-                : AUpdatable(parUpdater)
-                , FSteps(parSteps)
-            {
-            }
-            bool Update() override
-            {
-                ++FSteps;
-                return false;
-            }
-            std::atomic<int>& FSteps;
-        };
         scopedptr<Counter> counter = TRACKED_NEW Counter(world.FUpdater, updateSteps);
         std::atomic<int> stepsDuringHold{-1};
         HookLog onLoadThreads;
