@@ -26,6 +26,9 @@ import wave
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 import numpy as np  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import xvfb  # noqa: E402
+
 # The window is 1600 x 900 pixels showing the 2560 x 1440 UI space.
 WIN_W, WIN_H = 1600, 900
 UI = WIN_W / 2560.0
@@ -54,19 +57,7 @@ def check(condition, what):
 
 class Display:
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        self.name = ":" + number.decode().strip()
+        self.server, self.name = xvfb.start_xvfb(1920, 1080)
         env = dict(os.environ, DISPLAY=self.name)
         wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode
                  == 0, 10)

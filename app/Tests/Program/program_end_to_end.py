@@ -23,6 +23,9 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import xvfb  # noqa: E402
+
 PROGRAM, CLOSE_HELPER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SCREEN_W, SCREEN_H = 1920, 1080
 RATIO = 0.625  # window pixels per UI unit at 1600 x 900
@@ -47,19 +50,7 @@ class XImage(ctypes.Structure):
 
 
 def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
+    return xvfb.start_xvfb(SCREEN_W, SCREEN_H)
 
 
 class Screen:
