@@ -6,15 +6,16 @@ Each case is a sequence a hasty user makes, repeated so that it lands in the
 few milliseconds where the work items of the piano screen are still on their
 way while the screen goes:
 - music keys, then the terminal q at once ("Random" playing);
-- the mouse held down on key 48 of "Piano Only", then the terminal q;
+- the mouse held down on key 48 of "Piano Only", then the terminal q or a
+  window-close request;
 - transport keys, mouse notes and the bar's play/pause with Escape in the
   middle, back to the menu and in again, several visits in one run;
 - Escape on the menu, then a click on "Random" while the program ends.
 Every run must end with status 0, a clean leak report, no sanitizer report
 and no assertion report but the tolerated loop-pause warning.
 
-Usage: leave_and_quit.py <Clavina> [rounds [case...]], cases among keys,
-held, visits and menu (all by default).
+Usage: leave_and_quit.py <Clavina> <close_window_request> [rounds [case...]],
+cases among keys, held, visits and menu (all by default).
 Waits are for states (a line on the standard output, a pixel), each with a
 generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
 """
@@ -30,9 +31,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import xvfb  # noqa: E402
 
-PROGRAM = sys.argv[1]
-ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 4
-CASES = sys.argv[3:] or ["keys", "held", "visits", "menu"]
+PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
+ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
+CASES = sys.argv[4:] or ["keys", "held", "visits", "menu"]
 TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
 UI = 0.625  # window pixels per UI unit at 1600 x 900
 TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
@@ -209,8 +210,9 @@ def music_keys_then_terminal_q(display, round_):
     program.finish("round %d: r r r g and the terminal q at once" % round_)
 
 
-def held_key_then_terminal_q(display, round_):
-    """The mouse holds key 48 of the piano alone when the terminal q comes."""
+def held_key_then_quit(display, round_):
+    """The mouse holds key 48 of the piano alone when the terminal q (even
+    rounds) or a window-close request (odd rounds) comes."""
     program = Program(display)
     if not check(program.find_window(), "window appears"):
         return program.finish("held key, then q")
@@ -219,11 +221,15 @@ def held_key_then_terminal_q(display, round_):
     unlit = program.pixel(KEY_48)
     program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1")
     check(wait_for(lambda: program.pixel(KEY_48) != unlit, 10), "round %d: the held key lights" % round_)
-    program.terminal_key("q")
+    way = "the terminal q" if round_ % 2 == 0 else "a window-close request"
+    if round_ % 2 == 0:
+        program.terminal_key("q")
+    else:
+        subprocess.run([CLOSE_HELPER, program.window], env=program.env)
     status = wait_for(lambda: program.process.poll() is not None, 60)
     program.xdotool("mouseup", "1")
     check(status, "round %d: the program ends while the key is held" % round_)
-    program.finish("round %d: key 48 held and the terminal q" % round_)
+    program.finish("round %d: key 48 held and %s" % (round_, way))
 
 
 def commands_at_screen_change(display):
@@ -279,7 +285,7 @@ def main():
         for round_ in range(ROUNDS if "keys" in CASES else 0):
             music_keys_then_terminal_q(display, round_)
         for round_ in range(ROUNDS if "held" in CASES else 0):
-            held_key_then_terminal_q(display, round_)
+            held_key_then_quit(display, round_)
         if "visits" in CASES:
             commands_at_screen_change(display)
         for round_ in range(ROUNDS if "menu" in CASES else 0):
