@@ -152,7 +152,7 @@ class Program:
         return self.find_caption(RANDOM)
 
     def find_caption(self, point):
-        return any(min(self.pixel((point[0] + dx, point[1])) ) >= 240 for dx in range(-120, 121, 6))
+        return any(min(self.pixel((point[0] + dx, point[1]))) >= 240 for dx in range(-120, 121, 6))
 
     def open_piece(self, button):
         """Clicks the menu button until the piano screen has composed its
@@ -281,6 +281,10 @@ def escape_then_random(display, round_):
 
 def main():
     server, display = xvfb.start_xvfb(1920, 1080)
+    # The server may take connections a little after it has named its display.
+    env = dict(os.environ, DISPLAY=display)
+    wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode
+             == 0, 10)
     try:
         for round_ in range(ROUNDS if "keys" in CASES else 0):
             music_keys_then_terminal_q(display, round_)
