@@ -239,11 +239,12 @@ def commands_at_screen_change(display):
     if not check(program.find_window(), "window appears"):
         return program.finish("commands at a screen change")
     bar = (800, 873)
-    # G composes a new piece on the update thread: the keys that follow it
-    # within the step (Escape among them) are posted while that step's
-    # normal pass is busy, so they wait behind the pause.
+    # The keys after Escape in a burst are dispatched in the frame that
+    # pauses the loops, their commands posted while the screen starts to go.
+    # None: mouse notes and the bar's play/pause instead of keys.
     bursts = [
         ["g", "Escape", "r", "space", "s"],
+        None,
         ["m", "Escape", "BackSpace", "minus", "equal", "0"],
         ["g", "space", "Escape", "g", "r", "m"],
     ]
@@ -251,10 +252,9 @@ def commands_at_screen_change(display):
         if not check(program.back_on_menu() and program.open_piece(RANDOM), "visit %d: \"Random\" plays" % visit):
             break
         program.xdotool("windowfocus", program.window)
-        kind = visit % 4
-        if kind < 3:
-            first, rest = bursts[kind][0], bursts[kind][1:]
-            program.xdotool("key", first, "sleep", "0.03", "key", "--delay", "2", *rest)
+        burst = bursts[visit % len(bursts)]
+        if burst is not None:
+            program.xdotool("key", burst[0], "sleep", "0.03", "key", "--delay", "2", *burst[1:])
         else:
             # Mouse notes and the bar's play/pause, then Escape at once.
             program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1", "mousemove",
