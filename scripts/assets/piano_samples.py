@@ -6,16 +6,20 @@ once on the acoustic grand piano of Debian's General MIDI soundfont with
 fluidsynth, held long enough to ring out (longer for the low keys), mixed to
 mono, cut where it falls silent and written as a canonical 44-byte-header
 16-bit PCM WAV file at 44100 Hz, named like the program names its keys
-("A1.wav", "A#1.wav", ..., "C9.wav").
+("A1.wav", "A#1.wav", ..., "C9.wav"). The whole set is then scaled by one
+gain so that its loudest sample peaks at PEAK_DBFS: the keys keep the balance
+the soundfont gives them, and the set uses the 16-bit range.
 
 All keys are rendered in one fluidsynth run (one note after the other,
 separated by silence) and then cut apart: loading the soundfont costs more
-than rendering a note. Skipped when the samples are newer than this script.
+than rendering a note. Skipped when the samples were made by this very
+script (its digest is kept beside them), so that a changed maker remakes them.
 
 Usage: piano_samples.py RESOURCES
 """
 
 import array
+import hashlib
 import os
 import shutil
 import struct
@@ -28,7 +32,8 @@ RATE = 44100
 KEYS = 88
 FIRST_MIDI_NOTE = 21          # key 0 is MIDI note 21 (27.5 Hz)
 VELOCITY = 100
-SYNTH_GAIN = "3.0"            # loudest peaks about 6 dB below full scale
+SYNTH_GAIN = "3.0"            # loudest rendered peaks about 4 dB below full scale
+PEAK_DBFS = -1.0              # the loudest sample of the set after scaling
 
 # Each note is held for HOLD seconds then released; the next one starts
 # GAP seconds after the release, so that no two notes overlap.
@@ -151,6 +156,14 @@ def cut_key(mono, begin, end):
     return sound
 
 
+def normalise(sounds):
+    """Scales every sound by the one gain that brings the loudest sample of
+    the set to PEAK_DBFS."""
+    peak = max(max(max(sound), -min(sound)) for sound in sounds)
+    gain = 32768 * 10 ** (PEAK_DBFS / 20) / peak
+    return [array.array("h", (round(value * gain) for value in sound)) for sound in sounds]
+
+
 def wav_bytes(mono):
     data = array.array("h", mono)
     if sys.byteorder != "little":
@@ -162,10 +175,21 @@ def wav_bytes(mono):
     return header + payload
 
 
+def maker_digest():
+    with open(__file__, "rb") as script:
+        return hashlib.sha256(script.read()).hexdigest()
+
+
 def up_to_date(folder):
+    """Whether the folder holds all the samples, made by this version of the
+    script. The stamp holds the script's digest rather than relying on file
+    times: a checkout or a copy of the samples can leave either newer."""
     stamp = os.path.join(folder, ".made")
-    if not os.path.isfile(stamp) or os.path.getmtime(stamp) < os.path.getmtime(__file__):
+    if not os.path.isfile(stamp):
         return False
+    with open(stamp) as made:
+        if made.read().strip() != maker_digest():
+            return False
     return all(os.path.isfile(os.path.join(folder, key_name(k) + ".wav")) for k in range(KEYS))
 
 
@@ -181,16 +205,19 @@ def main():
         mono = render(work, starts, end)
         made = os.path.join(work, "Sounds")
         os.mkdir(made)
+        sounds = []
         for key, start in enumerate(starts):
             begin = round(start * RATE) - RATE // 20
             stop = round((start + hold_seconds(key) + GAP) * RATE) - RATE // 20
             try:
-                sound = cut_key(mono, begin, stop)
+                sounds.append(cut_key(mono, begin, stop))
             except RuntimeError as error:
                 sys.exit(f"piano sample {key_name(key)}: {error}")
+        for key, sound in enumerate(normalise(sounds)):
             with open(os.path.join(made, key_name(key) + ".wav"), "wb") as out:
                 out.write(wav_bytes(sound))
-        open(os.path.join(made, ".made"), "w").close()
+        with open(os.path.join(made, ".made"), "w") as stamp:
+            stamp.write(maker_digest() + "\n")
         if os.path.isdir(folder):
             shutil.rmtree(folder)
         os.makedirs(os.path.dirname(folder), exist_ok=True)

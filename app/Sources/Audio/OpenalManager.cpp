@@ -5,6 +5,23 @@
 
 namespace Global
 {
+namespace
+{
+    // The listener stands 5 units from the sources, which sit at the origin:
+    // OpenAL's default distance model (inverse distance, reference distance
+    // 1, roll-off 1) plays them at 1 / 5 of their gain.
+    constexpr float ListenerDistance = 5.f;
+    // The listener's gain makes up for that distance, and for part of the
+    // stereo panning, which brings a mono source straight behind the listener
+    // to about 0.4 of its level in each channel (-8 dB on OpenAL Soft's
+    // stereo output). With the samples peaking at -1 dBFS, a piece plays
+    // around -26 dBFS RMS and its loudest chords (the volumes of a chord's
+    // notes add up to nearly 2) peak about 3 dB below full scale; a single
+    // note at full volume peaks near -5 dBFS. More gain would clip those
+    // chords.
+    constexpr float ListenerGain = ListenerDistance * 1.6f;
+} // namespace
+
 char const* GetErrorFromEnum(int parError)
 {
     switch (parError)
@@ -63,7 +80,9 @@ void OpenalManager::Init()
     }
     AL_CHECK_ERROR();
 
-    alListener3f(AL_POSITION, 0.f, 0.f, -5.f);
+    alListener3f(AL_POSITION, 0.f, 0.f, -ListenerDistance);
+    alListenerf(AL_GAIN, ListenerGain);
+    AL_CHECK_ERROR();
 }
 
 void OpenalManager::Stop()

@@ -1,5 +1,6 @@
 // The 88 generated piano samples: each loads, is neither silent nor clipped,
-// and sounds the pitch of its key (27.5 Hz times 2^(k/12) for key k).
+// and sounds the pitch of its key (27.5 Hz times 2^(k/12) for key k); the
+// set is scaled to one peak, which the output level is built on.
 #include "app/Sources/Audio/AudioHelper.h"
 #include "app/Sources/Music/MusicHelper.h"
 #include "utility/Sources/NewOverload.h"
@@ -121,6 +122,7 @@ private:
 TEST(PianoSamples, EachKeyLoadsAndSoundsItsPitch)
 {
     AudioHelper::WavDatas datas{};
+    double setPeak = 0.;
     for (unsigned key = 0; key < 88; ++key)
     {
         std::string const path = SamplePath(key);
@@ -139,6 +141,7 @@ TEST(PianoSamples, EachKeyLoadsAndSoundsItsPitch)
             peak = std::max(peak, std::abs(value));
         EXPECT_GT(peak, 0.1) << "silent";
         EXPECT_LT(peak, 32767. / 32768.) << "clipped";
+        setPeak = std::max(setPeak, peak);
 
         // Past the hammer's attack, up to one second.
         size_t const start = static_cast<size_t>(0.05 * SampleRate);
@@ -166,5 +169,8 @@ TEST(PianoSamples, EachKeyLoadsAndSoundsItsPitch)
         for (double between : {0.5, 1.5})
             EXPECT_LT(spectrum.PeakNear(expected * between).magnitude, 0.1 * strongest) << "subharmonic " << between;
     }
+    // The loudest sample of the set is at -1 dBFS (samples made by an older
+    // maker are quieter: run scripts/make_assets.sh).
+    EXPECT_NEAR(20. * std::log10(setPeak), -1., 0.05);
 }
 } // namespace

@@ -1,13 +1,19 @@
 // The piano as heard: OpenAL Soft's wave backend writes the real mix to a
 // file while the test plays, in real time, a note, its release, and a note
-// under the pedal; the recording is then checked for pitch and loudness.
+// under the pedal, or the loudest key at full volume; the recording is then
+// checked for pitch, loudness and headroom.
 #include "ClavinaFixture.h"
 #include "WaveRecording.h"
 
 #include <gtest/gtest.h>
 
+#include "app/Sources/Audio/AudioHelper.h"
+#include "app/Sources/Music/MusicHelper.h"
+#include "utility/Sources/NewOverload.h"
+
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <unistd.h> // for getpid
@@ -48,10 +54,49 @@ protected:
         StepInRealTime(parSeconds, [this] { FClavina->Update(); });
     }
 
+    // Ends the recording and reads it; the device is opened again for the
+    // fixture's tear-down (a new, empty recording).
+    Recording StopAndRead()
+    {
+        FClavina->CleanUp();
+        FClavina = nullptr;
+        FOpenal->Stop(); // closes the recording
+        Recording recording = ReadWave(FRecording);
+        FOpenal->Init();
+        EXPECT_TRUE(recording.hasFormat);
+        EXPECT_EQ(recording.bitsPerSample, 16u);
+        return recording;
+    }
+
     std::filesystem::path FFolder;
     std::filesystem::path FRecording;
     Clock::time_point FStart;
 };
+
+// The key whose sample peaks highest, and that peak in [0, 1].
+std::pair<uint8_t, double> LoudestSample()
+{
+    std::pair<uint8_t, double> loudest{0, 0.};
+    for (unsigned key = 0; key < 88; ++key)
+    {
+        AudioHelper::WavDatas datas{};
+        std::string const path =
+            std::string(CLAVINA_SOURCE_DIR) + "/resources/Assets/Sounds/" + Music::NoteIdToString(key) + ".wav";
+        if (AudioHelper::LoadWAVFile(path, datas) != 0 || datas.BitsPerSample != 16)
+        {
+            ADD_FAILURE() << "cannot read " << path;
+            continue;
+        }
+        for (uint32_t at = 0; at + 1 < datas.SubChunk2Size; at += 2)
+        {
+            double const value = std::abs(int16_t(datas.Data[at] | datas.Data[at + 1] << 8) / 32768.);
+            if (value > loudest.second)
+                loudest = {static_cast<uint8_t>(key), value};
+        }
+        TrackedDeleteArray(datas.Data);
+    }
+    return loudest;
+}
 
 TEST_F(WaveCaptureTest, PlayedReleasedAndSustainedNotesSoundAsTheyShould)
 {
@@ -116,5 +161,23 @@ TEST_F(WaveCaptureTest, PlayedReleasedAndSustainedNotesSoundAsTheyShould)
     EXPECT_GT(Decibels(Rms(mix, pedalUp - 0.1, pedalUp - 0.05), a5Level), -30.);
     // ...and dies away once the pedal is lifted.
     EXPECT_LT(Decibels(Rms(mix, pedalUp + 1.4, end - 0.05), a5Level), -50.);
+}
+
+TEST_F(WaveCaptureTest, TheLoudestKeyAtFullVolumeIsLoudAndLeavesRoomForChords)
+{
+    auto const [key, samplePeak] = LoudestSample();
+    ASSERT_GT(samplePeak, 0.5) << "no loud sample";
+    RunSteps(0.1);
+    FClavina->PlayNote(key, 1.f, Music::NoteLabel::Melody);
+    RunSteps(0.6);
+    Recording const recording = StopAndRead();
+
+    // The listener makes up for its distance from the sources: the note is
+    // heard within a few dB of its sample's own peak (a fifth of it, 14 dB
+    // down, if it did not). It stays 3 dB below full scale, so that the
+    // chords of a piece do not clip.
+    double const peak = Decibels(recording.peak, 1.);
+    EXPECT_GT(peak, Decibels(samplePeak, 1.) - 6.) << "key " << int(key);
+    EXPECT_LT(peak, -3.) << "key " << int(key);
 }
 } // namespace

@@ -55,13 +55,15 @@ void StepInRealTime(double parSeconds, Step const& parStep)
 }
 
 // What a recording holds: its mix as mono samples in [-1, 1] (16-bit PCM
-// read), and the format its "fmt " chunk gives, if it has one.
+// read), the largest magnitude of any one channel's sample, and the format
+// its "fmt " chunk gives, if it has one.
 struct Recording
 {
     bool hasFormat = false;
     uint32_t rate = 0;
     unsigned bitsPerSample = 0;
     std::vector<double> mono;
+    double peak = 0.;
 };
 
 inline Recording ReadWave(std::filesystem::path const& parPath)
@@ -91,7 +93,11 @@ inline Recording ReadWave(std::filesystem::path const& parPath)
             {
                 double sum = 0.;
                 for (unsigned c = 0; c < channels; ++c)
-                    sum += int16_t(bytes[frame + 2 * c] | bytes[frame + 2 * c + 1] << 8) / 32768.;
+                {
+                    double const value = int16_t(bytes[frame + 2 * c] | bytes[frame + 2 * c + 1] << 8) / 32768.;
+                    recording.peak = std::max(recording.peak, std::abs(value));
+                    sum += value;
+                }
                 recording.mono.push_back(sum / channels);
             }
         }

@@ -371,6 +371,18 @@ def same_text(a, b, box):
 
 # ---- the recording --------------------------------------------------------
 
+# Levels of the recording, in 16-bit steps of one channel. Half a second of a
+# playing piece mostly peaks above PLAYING (from about 2000 in its quiet
+# stretches to 20000 in its loud chords; the checks wait for such a half
+# second); a note's attack has begun once a sample passes ONSET; a silent mix
+# holds only the output's dither, a step or two, well below SILENT.
+PLAYING = 3400
+ONSET = 1100
+SILENT = 40
+# What no_attack lets a level that only decays wobble by, on the two
+# channels' sum: the beats of the notes ringing on, far below an attack.
+ATTACK_FLOOR = 460.0
+
 
 class Recording:
     """The wave backend's file, read while it grows."""
@@ -419,7 +431,7 @@ def longest_gap(frames):
     return float(np.diff(sounding).max() - 1) / RATE
 
 
-def no_attack(mix, first, last, rise=1.3, floor=40.0):
+def no_attack(mix, first, last, rise=1.3, floor=ATTACK_FLOOR):
     """Whether the level between two frames only falls: no 10 ms stretch is
     louder than `rise` times the loudest of the 50 ms before it. What still
     sounds during a pause (notes held by the pedal, released ones fading)
@@ -611,7 +623,7 @@ def timing_lines(text):
     return len(re.findall(r"^Generated in ", text, re.M)), len(re.findall(r"^Created in ", text, re.M))
 
 
-def silent_after(recording, delay, window=0.3, limit=40):
+def silent_after(recording, delay, window=0.3, limit=SILENT):
     """Whether the recording is silent from `delay` seconds after now on."""
     mark = recording.length()
     target = mark + int((delay + window) * RATE)
@@ -681,8 +693,8 @@ def restarts(program, recording, press, notes, what):
     lead-in): its first notes follow the schedule."""
     mark = recording.length()
     press()
-    check(wait_for(lambda: recording.first_sound(mark, 100) is not None, 15), what + ": the piece sounds again")
-    heard = recording.first_sound(mark, 100)
+    check(wait_for(lambda: recording.first_sound(mark, ONSET) is not None, 15), what + ": the piece sounds again")
+    heard = recording.first_sound(mark, ONSET)
     if heard is not None:
         piece_follows(program.piano, recording, notes[:8], heard, int(0.1 * RATE), what)
 
@@ -741,13 +753,13 @@ def main_run(args, display):
     # No screenshot is taken while the notes checked play: grabbing the
     # screen holds up the X server, and the program's steps were seen to
     # stall with it.
-    check(wait_for(lambda: recording.first_sound(0, 100) is not None, 15), "after the lead-in the piece sounds")
+    check(wait_for(lambda: recording.first_sound(0, ONSET) is not None, 15), "after the lead-in the piece sounds")
     FIGURES["click to first note (s)"] = time.monotonic() - clicked
     notes = schedule(args, "12345 6", 0)
     if not check(len(notes) >= 50, "the schedule of the piece is known (%d notes)" % len(notes)):
         program.wait(1)
         return
-    heard = recording.first_sound(0, 100)
+    heard = recording.first_sound(0, ONSET)
     errors, start = piece_follows(program.piano, recording, notes[:50], heard, int(0.1 * RATE),
                                   "the first 50 notes sound at their times")
     FIGURES["onset error p50 (ms)"] = percentile([abs(e) for e in errors], 0.5)
@@ -843,7 +855,7 @@ def main_run(args, display):
     seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
     check(abs(seek.bar_position() - 0.25) < 0.02, "a click at a quarter of the bar seeks there (%.3f)" %
           seek.bar_position())
-    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 8)
+    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > PLAYING, 8)
           and program.shot_when(None, lambda image: image.bar_position() > seek.bar_position() + 0.005, 5,
                                 steady=1).bar_position() > seek.bar_position() + 0.005,
           "after the seek the piece plays on")
@@ -865,7 +877,7 @@ def main_run(args, display):
     program.terminal_key("s")
     check(silent_after(recording, 1.5), "terminal s stops")
     program.terminal_key("r")
-    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 15),
+    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > PLAYING, 15),
           "terminal r restarts")
     before = timing_lines(program.stdout())
     program.terminal_key("g")
@@ -914,7 +926,7 @@ def main_run(args, display):
     created = program.stdout().count("Created in ")
     program.click(WIN_W / 2, WIN_H / 2 + 85 * UI)
     check(wait_for(lambda: program.stdout().count("Created in ") > created, 10), "\"Pattern Repeat\" composes")
-    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 15),
+    check(wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > PLAYING, 15),
           "\"Pattern Repeat\" plays")
     tail = program.stdout()[-600:]
     check("Properties: 12345\n" not in tail, "\"Pattern Repeat\" without a seed plays a different piece")
@@ -927,7 +939,7 @@ def main_run(args, display):
     check(only.spread(*KEYBOARD) > 25 and only.spread(*VIEW) < 8, "\"Piano Only\": the keyboard without music panel")
     key_x, key_y = white_key_position(48), 800
     mark = recording.length()
-    check(program.click_until(key_x, key_y, lambda: recording.level(mark, recording.length()) > 300),
+    check(program.click_until(key_x, key_y, lambda: recording.level(mark, recording.length()) > PLAYING),
           "a click on key 48 sounds it")
     frame, _, clear = program.piano.locate(recording.mix(), 48, (mark + recording.length()) // 2,
                                            (recording.length() - mark) // 2)

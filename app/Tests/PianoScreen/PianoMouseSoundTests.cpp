@@ -1,7 +1,8 @@
 // Mouse play heard: the keyboard view with the real piano on OpenAL Soft's
 // wave backend, which records the mix while the test presses, drags,
 // releases and drags off the keyboard in real time. The recording is then
-// checked for each key's pitch and for the notes dying away once let go.
+// checked for each key's pitch and level and for the notes dying away once
+// let go.
 #include "PanelFixture.h"
 
 #include "app/Sources/Audio/Clavina.h"
@@ -154,6 +155,9 @@ TEST_F(MouseSoundTest, PressDragReleaseAndDragOffSoundAsPlayed)
 
     double const a4 = PeakNear(mix, press + 0.1, drag - 0.05, 440.);
     EXPECT_LT(Cents(a4, 440.), 5.) << a4 << " Hz";
+    // Loud enough to be heard at a listening volume kept for music: at least
+    // -32 dBFS over its first half second, at the mouse volume of 0.5.
+    EXPECT_GT(Decibels(Rms(mix, press, press + 0.5), 1.), -32.);
     double const a5Level = Rms(mix, drag + 0.1, release - 0.05);
     double const a5 = PeakNear(mix, drag + 0.1, release - 0.05, 880.);
     EXPECT_LT(Cents(a5, 880.), 5.) << a5 << " Hz";
