@@ -1,7 +1,6 @@
 #include "graphics/Sources/ARenderer.h"
 
 #include "graphics/Sources/Inputs/InputManager.h"
-#include "graphics/Sources/LoopPacer.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
@@ -66,8 +65,14 @@ void ARenderer::Run()
     LoopPacer pacer(0, CatchUpUsec);
     while (!(FQuit && (FPrioritySynchronisationManager == nullptr || FPrioritySynchronisationManager->IsEmpty())))
     {
-        if (!pacer.TakeStep(clock.DiffInUsec(), FramePeriodUsec))
+        unsigned long long const now = clock.DiffInUsec();
+        if (!pacer.TakeStep(now, FramePeriodUsec))
+        {
+            unsigned long long const wait = pacer.UsecUntilDue(now, FramePeriodUsec);
+            if (wait > PollUsec)
+                FSleeper.SleepFor(wait - PollUsec);
             continue;
+        }
         if (Render() && !FQuit)
         {
             if (ASSERT_FATAL(FQuitListener != nullptr))

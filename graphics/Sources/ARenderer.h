@@ -1,8 +1,10 @@
 // The render loop: runs a frame every 16666 microseconds on the render
-// (main) thread by polling the clock, without sleeping. Frames keep to a
-// fixed grid (LoopPacer), so the rate averages 60 a second: a frame up to
-// one period late is made up by the next coming sooner; later than that, the
-// grid restarts from then, since a burst of frames would show nothing more.
+// (main) thread. Between frames it sleeps until shortly before the next is
+// due and polls the clock for the rest, so that frames start on time without
+// the thread holding a core; Quit() wakes it. Frames keep to a grid of due
+// times (LoopPacer) while they are on time; a late frame is not made up, the
+// grid restarts from it: two frames drawn back to back would show nothing
+// new, so frames never start less than one period apart.
 // A frame drains the render queues, updates the UI controllers, clears, draws
 // the UI layers and swaps the window's buffers while polling its events.
 //
@@ -21,6 +23,7 @@
 // deadlock.
 #pragma once
 
+#include "graphics/Sources/LoopPacer.h"
 #include "graphics/Sources/OpenglManager.h"
 #include "utility/Sources/IListener.h"
 #include "utility/Sources/SmartPointer.h"
@@ -43,8 +46,12 @@ class ARenderer : public virtual SmartPointer
 {
 public:
     static constexpr unsigned long long FramePeriodUsec = 16666;
-    // Lateness that the following frames make up.
-    static constexpr unsigned long long CatchUpUsec = FramePeriodUsec;
+    // Lateness that the following frames make up: none.
+    static constexpr unsigned long long CatchUpUsec = 0;
+    // The last stretch before a frame is due, polled rather than slept: a
+    // sleep may end a little late, and the lateness would delay every frame
+    // after it.
+    static constexpr unsigned long long PollUsec = 200;
 
     ARenderer();
     virtual ~ARenderer();
@@ -69,8 +76,12 @@ public:
     void Pause();
     void Unpause();
     bool IsPaused() const { return FIsPaused; }
-    // Any thread.
-    void Quit() { FQuit = true; }
+    // Any thread; wakes the loop if it waits for its next frame.
+    void Quit()
+    {
+        FQuit = true;
+        FSleeper.Wake();
+    }
     // Another thread (never the render thread): no frame is drawn and no
     // normal render item runs while the returned lock is held.
     std::unique_lock<std::mutex> HoldOff() { return std::unique_lock<std::mutex>(FMutex); }
@@ -98,5 +109,7 @@ private:
     refptr<IListener> FQuitListener;
     std::atomic<bool> FQuit;
     std::mutex FMutex; // the frame: normal queue drain, and close check to event poll
+    // Where the loop waits between frames.
+    LoopSleeper FSleeper;
 };
 } // namespace Global

@@ -69,8 +69,12 @@ void AUpdater::Run()
             periodSpeedBits = std::bit_cast<std::uint32_t>(FSpeed);
             period = StepPeriod(FSpeed);
         }
-        if (!pacer.TakeStep(clock.DiffInUsec(), period))
+        unsigned long long const now = clock.DiffInUsec();
+        if (!pacer.TakeStep(now, period))
+        {
+            FSleeper.SleepFor(pacer.UsecUntilDue(now, period));
             continue;
+        }
         if (Update() && !FQuit)
         {
             if (ASSERT_FATAL(FQuitListener != nullptr))
@@ -179,6 +183,7 @@ bool AUpdater::IsPaused() const
 void AUpdater::Quit()
 {
     FQuit = true;
+    FSleeper.Wake();
 }
 
 void AUpdater::AddUpdatable(AUpdatable* parUpdatable)

@@ -2,14 +2,16 @@
 //
 // The loop runs on the update thread: every 10000 microseconds divided by the
 // speed factor it drains the update thread's two work queues and calls each
-// registered updatable in registration order. It polls the clock without
-// sleeping. Steps keep to a fixed grid (LoopPacer), so that the music keeps
-// real time: a late step is made up by the following ones, up to CatchUpUsec;
-// after a longer stall or a step of the clock the grid restarts from then.
+// registered updatable in registration order. Between steps it sleeps until
+// the next one is due; Quit() wakes it. Steps keep to a fixed grid
+// (LoopPacer), so that the music keeps real time: a late step is made up by
+// the following ones, up to CatchUpUsec; after a longer stall or a step of
+// the clock the grid restarts from then.
 // The application derives its updater from AUpdater and supplies VirtualInit
 // and VirtualStop.
 #pragma once
 
+#include "graphics/Sources/LoopPacer.h"
 #include "utility/Sources/IListener.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
@@ -63,7 +65,7 @@ public:
     // Any thread.
     void Unpause();
     bool IsPaused() const;
-    // Any thread.
+    // Any thread; wakes the loop if it waits for its next step.
     void Quit();
     // Another thread: no updatable is stepped and no normal update item runs
     // while the returned lock is held; the priority queue still drains, so
@@ -113,6 +115,8 @@ private:
     // loop only tries it: held by another thread, the step skips those parts.
     // Recursive, so that a holder may add and remove updatables.
     std::recursive_mutex FMutex;
+    // Where the loop waits between steps.
+    LoopSleeper FSleeper;
 };
 
 // An object stepped once per unpaused step of its updater, which must

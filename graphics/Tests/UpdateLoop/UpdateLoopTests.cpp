@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -154,10 +155,63 @@ TEST(LoopPacerTest, StepsKeepToTheGrid)
         for (Reading const& reading : scenario.readings)
         {
             SCOPED_TRACE(reading.now);
+            // The wait the loop would sleep ends when TakeStep would step.
+            EXPECT_EQ(pacer.UsecUntilDue(reading.now, reading.period) == 0, reading.step);
             EXPECT_EQ(pacer.TakeStep(reading.now, reading.period), reading.step);
             EXPECT_EQ(pacer.LastDueUsec(), reading.lastDue);
         }
     }
+}
+
+// Without catch-up (the render loop's frames): any late step restarts the
+// grid, so the next is a whole period after it; the wait counts down to the
+// next due time.
+TEST(LoopPacerTest, WithoutCatchUpALateStepIsNotMadeUp)
+{
+    constexpr unsigned long long kNever = std::numeric_limits<unsigned long long>::max();
+    struct Reading
+    {
+        unsigned long long now;
+        unsigned long long period;
+        unsigned long long until; // before the test
+        bool step;
+        unsigned long long lastDue;
+    };
+    Reading const readings[] = {
+        {0, 10000, 10000, false, 0},        {9999, 10000, 1, false, 0},
+        {10000, 10000, 0, true, 10000},                                     // on time: the grid holds
+        {15000, 10000, 5000, false, 10000}, {20001, 10000, 0, true, 20001}, // late by 1: the grid restarts
+        {30000, 10000, 1, false, 20001},                                    // where the old grid had a step
+        {30001, 10000, 0, true, 30001},     {55000, 10000, 0, true, 55000}, // late by more than a period
+        {60000, 10000, 5000, false, 55000}, {60000, kNever, kNever, false, 55000},
+        {60000, 0, 0, true, 60000},
+    };
+    LoopPacer pacer(0, 0);
+    for (Reading const& reading : readings)
+    {
+        SCOPED_TRACE(reading.now);
+        EXPECT_EQ(pacer.UsecUntilDue(reading.now, reading.period), reading.until);
+        EXPECT_EQ(pacer.TakeStep(reading.now, reading.period), reading.step);
+        EXPECT_EQ(pacer.LastDueUsec(), reading.lastDue);
+    }
+}
+
+// A wake that came while the loop was not waiting ends its next wait before
+// it starts, once; long waits are cut to the longest sleep.
+TEST(LoopSleeperTest, WaitsAreBoundedAndEndedByAWake)
+{
+    static std::vector<unsigned long long> slept;
+    slept.clear();
+    LoopSleeper::SetSleep([](unsigned long long parUsec) { slept.push_back(parUsec); });
+    LoopSleeper sleeper;
+    sleeper.SleepFor(0);
+    sleeper.SleepFor(5000);
+    sleeper.SleepFor(std::numeric_limits<unsigned long long>::max());
+    sleeper.Wake();
+    sleeper.SleepFor(5000); // woken before: no wait
+    sleeper.SleepFor(7000); // the wake was used up
+    LoopSleeper::SetSleep(nullptr);
+    EXPECT_EQ(slept, (std::vector<unsigned long long>{5000, LoopSleeper::LongestSleepUsec, 7000}));
 }
 
 // ---------------------------------------------------------------------------
@@ -483,24 +537,26 @@ TEST_F(UpdateLoopTest, InitAndStopKeepTheirOrder)
     EXPECT_TRUE(listenerGoneAtStop);
 }
 
-// The loop on a scripted time of day: every reading of the clock moves it on
-// by kPoll microseconds, as a slow poll on a loaded machine would, and the
-// step chosen by the case moves it further (forwards or back). Steps must
-// stay on the grid of 10000-microsecond periods from the loop's start: a
-// loop that restarted its wait when it noticed a step would slip by up to a
-// poll at every step.
+// The loop on a scripted time of day and a scripted sleeper: every reading
+// of the clock moves it on by gPoll microseconds, as a slow reading on a
+// loaded machine would, a wait moves it on by the time waited, and the step
+// chosen by the case moves it further (forwards or back). Nothing really
+// sleeps.
 namespace ScriptedClock
 {
-    constexpr long long kPoll = 700;
     constexpr long long kBase = 1700000000ll * 1000000ll;
+    long long gPoll = 700;
     long long gNow = 0;
     long long gFirstReading = -1;
     long long gReadings = 0;
+    std::vector<unsigned long long> gSleeps;
+    // Runs after each wait, given how many there were; may end the loop.
+    std::function<void(int)> gAfterSleep;
     AUpdater* gLoop = nullptr;
 
     timeval Read()
     {
-        gNow += kPoll;
+        gNow += gPoll;
         if (gFirstReading < 0)
             gFirstReading = gNow;
         // A loop that stopped stepping must not hang the test.
@@ -511,7 +567,42 @@ namespace ScriptedClock
         now.tv_usec = static_cast<suseconds_t>((kBase + gNow) % 1000000);
         return now;
     }
+
+    void Sleep(unsigned long long parUsec)
+    {
+        gSleeps.push_back(parUsec);
+        gNow += static_cast<long long>(parUsec);
+        if (gAfterSleep)
+            gAfterSleep(static_cast<int>(gSleeps.size()));
+    }
+
+    void Reset(long long parPoll, AUpdater* parLoop)
+    {
+        gPoll = parPoll;
+        gNow = 0;
+        gFirstReading = -1;
+        gReadings = 0;
+        gSleeps.clear();
+        gAfterSleep = nullptr;
+        gLoop = parLoop;
+    }
+
+    // Runs parRun with the scripted clock and sleeper in place.
+    void With(std::function<void()> const& parRun)
+    {
+        Timer::SetClock(&Read);
+        LoopSleeper::SetSleep(&Sleep);
+        parRun();
+        LoopSleeper::SetSleep(nullptr);
+        Timer::SetClock(nullptr);
+        gLoop = nullptr;
+        gAfterSleep = nullptr;
+    }
 } // namespace ScriptedClock
+
+// Steps must stay on the grid of 10000-microsecond periods from the loop's
+// start: a loop that restarted its wait when it noticed a step would slip by
+// a reading at every step.
 
 TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
 {
@@ -538,10 +629,7 @@ TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
-        gNow = 0;
-        gFirstReading = -1;
-        gReadings = 0;
-        gLoop = FUpdater.Get();
+        Reset(700, FUpdater.Get());
         std::vector<long long> stepTimes;
         auto stepper = std::make_unique<CountingUpdatable>(FUpdater.Get(), [&](int parStep) {
             stepTimes.push_back(gNow);
@@ -549,10 +637,7 @@ TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
                 gNow += c.jump;
             return parStep == kSteps;
         });
-        Timer::SetClock(&Read);
-        RunLoop();
-        Timer::SetClock(nullptr);
-        gLoop = nullptr;
+        With([this] { RunLoop(); });
         stepper.reset();
         FUpdater->Stop();
         FUpdater = TRACKED_NEW TestUpdater();
@@ -565,27 +650,155 @@ TEST_F(UpdateLoopTest, StepsKeepToTheGridOfAScriptedClock)
         for (int k = 1; k <= kJumpStep; ++k)
         {
             long long const late = stepTimes[k - 1] - (start + k * kPeriod);
-            EXPECT_TRUE(late >= 0 && late < kPoll) << "step " << k << " late by " << late;
+            EXPECT_TRUE(late >= 0 && late <= gPoll) << "step " << k << " late by " << late;
         }
         // The step after the jump runs at the next reading, however far the
         // clock moved; until the grid is reached again the steps follow at
         // every reading.
         if (c.jump != 0)
         {
-            EXPECT_EQ(stepTimes[kJumpStep], stepTimes[kJumpStep - 1] + c.jump + kPoll);
+            EXPECT_EQ(stepTimes[kJumpStep], stepTimes[kJumpStep - 1] + c.jump + gPoll);
         }
         for (int k = kJumpStep + 2; k < c.backOnGrid; ++k)
-            EXPECT_EQ(stepTimes[k - 1], stepTimes[k - 2] + kPoll) << "step " << k;
+            EXPECT_EQ(stepTimes[k - 1], stepTimes[k - 2] + gPoll) << "step " << k;
         long long const origin = c.restarted ? stepTimes[kJumpStep] - (kJumpStep + 1) * kPeriod : start;
         for (int k = c.backOnGrid; k <= kSteps; ++k)
         {
             long long const late = stepTimes[k - 1] - (origin + k * kPeriod);
-            EXPECT_TRUE(late >= 0 && late < kPoll) << "step " << k << " late by " << late;
+            EXPECT_TRUE(late >= 0 && late <= gPoll) << "step " << k << " late by " << late;
         }
     }
 }
 
-// Real time. The loop spins on the clock and never steps early: over a run of
+// The loop's pace, case by case, on the scripted clock and sleeper: each
+// reading of the clock takes 20 microseconds, a wait takes the time asked
+// for. A step runs at the first reading at or after its due time, so an
+// on-time step is 20 microseconds late. The updatable records when it is
+// called and may make its step take longer, move the clock back or change
+// the speed; a wait may pause, unpause or quit the loop, as another thread
+// would. Every due step must run, none early, with one wait before each
+// step that is not late: the loop neither spins nor oversleeps.
+TEST_F(UpdateLoopTest, PacingOnAScriptedClockAndSleeper)
+{
+    using namespace ScriptedClock;
+    constexpr unsigned long long kLongest = LoopSleeper::LongestSleepUsec;
+    struct Case
+    {
+        char const* name;
+        float speed;
+        // Steps whose updatable call ends the loop (0: a wait ends it).
+        int steps;
+        // Runs in the updatable's call of the given step (from 1).
+        std::function<void(int, TestUpdater&)> atStep;
+        // Runs after the given wait (from 1).
+        std::function<void(int, TestUpdater&)> afterSleep;
+        // When the updatable was called, from the loop's first reading.
+        std::vector<long long> calls;
+        std::size_t sleeps;
+        unsigned long long longestSleep;
+    };
+    auto const none = [](int, TestUpdater&) {};
+    Case const cases[] = {
+        {"on time", 1.0f, 4, none, none, {10020, 20020, 30020, 40020}, 4, 9980},
+        {"a late step is made up by the next coming sooner",
+         1.0f,
+         4,
+         [](int parStep, TestUpdater&) { gNow += parStep == 2 ? 13000 : 0; },
+         none,
+         {10020, 20020, 33040, 40020},
+         3,
+         9980},
+        {"a step late beyond the catch-up bound restarts the grid",
+         1.0f,
+         4,
+         [](int parStep, TestUpdater&) { gNow += parStep == 2 ? 150000 : 0; },
+         none,
+         {10020, 20020, 170040, 180060},
+         3,
+         9980},
+        {"a clock stepped back runs a step at once and restarts the grid",
+         1.0f,
+         4,
+         [](int parStep, TestUpdater&) { gNow -= parStep == 2 ? 1000000 : 0; },
+         none,
+         {10020, 20020, -979960, -969940},
+         3,
+         9980},
+        {"a halved speed doubles the next wait",
+         1.0f,
+         4,
+         [](int parStep, TestUpdater& parLoop) {
+             if (parStep == 2)
+                 parLoop.SetSpeed(0.5f);
+         },
+         none,
+         {10020, 20020, 40020, 60020},
+         4,
+         19960},
+        {"a doubled speed halves the next wait",
+         1.0f,
+         4,
+         [](int parStep, TestUpdater& parLoop) {
+             if (parStep == 2)
+                 parLoop.SetSpeed(2.0f);
+         },
+         none,
+         {10020, 20020, 25020, 30020},
+         4,
+         9980},
+        {"a period of 0 steps at every reading without waiting", 20000.0f, 4, none, none, {20, 40, 60, 80}, 0, 0},
+        {"a long period is waited in bounded sleeps", 1.0f / 64.0f, 2, none, none, {640020, 1280020}, 14, kLongest},
+        {"a quit during a wait ends the loop without another wait",
+         0.0f,
+         0,
+         none,
+         [](int parSleep, TestUpdater& parLoop) {
+             if (parSleep == 3)
+                 parLoop.Quit();
+         },
+         {},
+         3,
+         kLongest},
+        {"a pause and an unpause during waits rest the steps in between, on time",
+         1.0f,
+         3,
+         none,
+         [](int parSleep, TestUpdater& parLoop) {
+             if (parSleep == 1)
+                 parLoop.Pause();
+             if (parSleep == 3)
+                 parLoop.Unpause();
+         },
+         {30020, 40020, 50020},
+         5,
+         9980},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestUpdater& loop = *FUpdater.Get();
+        Reset(20, &loop);
+        gAfterSleep = [&](int parSleep) { c.afterSleep(parSleep, loop); };
+        loop.SetSpeed(c.speed);
+        std::vector<long long> calls;
+        auto stepper = std::make_unique<CountingUpdatable>(&loop, [&](int parCall) {
+            calls.push_back(gNow - gFirstReading);
+            c.atStep(parCall, loop);
+            return parCall == c.steps;
+        });
+        ThreadTest::ReportCapture reports; // the factor of 0 is reported
+        With([this] { RunLoop(); });
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(gSleeps.size(), c.sleeps);
+        EXPECT_EQ(gSleeps.empty() ? 0 : *std::max_element(gSleeps.begin(), gSleeps.end()), c.longestSleep);
+        stepper.reset();
+        FUpdater->Stop();
+        FUpdater = TRACKED_NEW TestUpdater();
+        FUpdater->Init(FListener.Get());
+    }
+}
+
+// Real time. The loop waits on the real clock and never steps early: over a run of
 // E microseconds it makes at most E / period steps (the first one period
 // after the start). It may make fewer on a loaded machine (or under a
 // sanitizer), so the lower bound only tells a running loop from a stalled one.

@@ -1,6 +1,6 @@
 // The render loop: what Init makes and Stop removes, pause and quit from
-// priority items, the quit listener on a close request, the frame period,
-// and a clear-only frame.
+// priority items, the quit listener on a close request, the frame period
+// (in real time and on a scripted clock), and a clear-only frame.
 #include "Reports.h"
 #include "WindowFixture.h"
 
@@ -12,9 +12,12 @@
 #include "utility/Sources/Thread/SynchronisationItem.h"
 #include "utility/Sources/Timer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace WindowTests
 {
@@ -326,9 +329,8 @@ TEST_F(RendererTest, FramesStartEveryPeriod)
     };
     ASSERT_GE(starts.size(), 2u);
     // Frame n (from 1) is due n periods after the start and never starts
-    // earlier; a late frame is made up by the next coming sooner, so the gaps
-    // between stamps may be short. A stamp comes after its frame's start;
-    // the slack covers the two clocks.
+    // earlier; a late frame delays the ones after it. A stamp comes after
+    // its frame's start; the slack covers the two clocks.
     long long const slack = 1000;
     long long const count = static_cast<long long>(starts.size());
     for (long long n = 1; n <= count; ++n)
@@ -338,6 +340,90 @@ TEST_F(RendererTest, FramesStartEveryPeriod)
     long long const periods = micro(runEnd - runStart) / ARenderer::FramePeriodUsec;
     EXPECT_LE(count, periods + 1);
     EXPECT_GE(count, periods / 3);
+}
+
+namespace
+{
+    // A scripted time of day and sleeper: a reading of the clock takes
+    // kRead microseconds, a wait the time asked for; nothing really sleeps.
+    namespace ScriptedClock
+    {
+        constexpr long long kRead = 20;
+        constexpr long long kBase = 1700000000ll * 1000000ll;
+        long long gNow = 0;
+        std::vector<unsigned long long> gSleeps;
+        std::function<void()> gAfterSleep;
+
+        timeval Read()
+        {
+            gNow += kRead;
+            timeval now;
+            now.tv_sec = static_cast<time_t>((kBase + gNow) / 1000000);
+            now.tv_usec = static_cast<suseconds_t>((kBase + gNow) % 1000000);
+            return now;
+        }
+
+        void Sleep(unsigned long long parUsec)
+        {
+            gSleeps.push_back(parUsec);
+            gNow += static_cast<long long>(parUsec);
+            if (gAfterSleep)
+                gAfterSleep();
+        }
+    } // namespace ScriptedClock
+} // namespace
+
+// Frames of scripted lengths: on time, short, nearly a period, late by less
+// than a period, then short again, late by more than a period. A late frame
+// is not made up: two frames never start less than one period apart, and
+// the next frame starts as soon as that allows, without a frame skipped. The
+// loop sleeps before a frame and polls only the last stretch; a quit during
+// a wait ends it without another wait.
+TEST_F(RendererTest, FramesNeverStartLessThanAPeriodApart)
+{
+    using namespace ScriptedClock;
+    Init();
+    auto counterOwner = std::make_unique<FrameCounter>(FRenderer.GetUIManager());
+    std::vector<long long> const work = {0, 5000, 16000, 20000, 100, 0, 40000, 100, 0};
+    std::vector<long long> starts;
+    counterOwner->FOnFrame = [&] {
+        starts.push_back(gNow);
+        gNow += work[starts.size() - 1];
+    };
+    std::size_t sleepsAtQuit = 0;
+    gNow = 0;
+    gSleeps.clear();
+    gAfterSleep = [&] {
+        if (starts.size() == work.size() && sleepsAtQuit == 0)
+        {
+            sleepsAtQuit = gSleeps.size();
+            FRenderer.Quit();
+        }
+        // A loop that stopped drawing must not hang the test.
+        if (gSleeps.size() > 1000)
+            FRenderer.Quit();
+    };
+    Timer::SetClock(&Read);
+    LoopSleeper::SetSleep(&Sleep);
+    FRenderer.Run();
+    LoopSleeper::SetSleep(nullptr);
+    Timer::SetClock(nullptr);
+    gAfterSleep = nullptr;
+
+    ASSERT_EQ(starts.size(), work.size());
+    long long const period = static_cast<long long>(ARenderer::FramePeriodUsec);
+    EXPECT_GE(starts[0], period);
+    for (std::size_t n = 1; n < starts.size(); ++n)
+    {
+        long long const gap = starts[n] - starts[n - 1];
+        EXPECT_GE(gap, period) << "frame " << n;
+        EXPECT_LE(gap, std::max(period, work[n - 1]) + 3 * kRead) << "frame " << n;
+    }
+    EXPECT_EQ(gSleeps.size(), sleepsAtQuit);
+    for (unsigned long long sleep : gSleeps)
+        EXPECT_LE(sleep, ARenderer::FramePeriodUsec - ARenderer::PollUsec);
+    counterOwner.reset();
+    FRenderer.Stop();
 }
 
 TEST_F(RendererTest, ClearOnlyFrameShowsTheClearColour)

@@ -1,10 +1,11 @@
 #version 410 core
 
-// Soft lavender backdrop crossed by slow, drifting waves of thin lines.
-in vec2 gCoords;
-
-uniform float uTime;      // seconds since the background was created
-uniform float uRandFloat; // shifts the pattern (0 for now)
+// Soft lavender backdrop crossed by slow, drifting waves of thin lines. The
+// geometry shader covers the box with the gradient alone, then hands each
+// line a thin strip along its wave, with the wave's height.
+in float gY;
+in float gWave;
+flat in int gLine; // the line whose strip this is; -1 for the gradient alone
 
 out vec4 outColor;
 
@@ -15,24 +16,12 @@ float Line(float parDistance, float parWidth)
 
 void main()
 {
-	vec2 p = gCoords;
 	vec3 top = vec3(0.70, 0.70, 1.00);
 	vec3 bottom = vec3(0.56, 0.58, 0.95);
-	vec3 color = mix(top, bottom, clamp(p.y / 0.9, 0.0, 1.0));
-
+	vec3 color = mix(top, bottom, clamp(gY / 0.9, 0.0, 1.0));
 	float lines = 0.0;
-	for (int i = 0; i < 7; ++i)
-	{
-		float fi = float(i);
-		float speed = 0.05 + 0.015 * fi;
-		float phase = uTime * speed + fi * 1.7 + uRandFloat;
-		float height = 0.12 + 0.11 * fi;
-		// Each line stays within 0.04 of its height: far pixels skip it.
-		if (abs(p.y - height) > 0.04)
-			continue;
-		float wave = height + 0.035 * sin(p.x * (2.5 + 0.4 * fi) + phase * 6.2831);
-		lines += Line(p.y - wave, 0.0025) * (0.35 - 0.03 * fi);
-	}
+	if (gLine >= 0)
+		lines = Line(gY - gWave, 0.0025) * (0.35 - 0.03 * float(gLine));
 	color = mix(color, vec3(1.0), clamp(lines, 0.0, 1.0));
 	outColor = vec4(color, 1.0);
 }
