@@ -122,6 +122,27 @@ void ARenderer::Stop()
     Singleton<ShaderProgramManager>::DeleteInstance();
 }
 
+void ARenderer::DiscardWaitingItems()
+{
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->DiscardWaitingItems();
+    if (FPrioritySynchronisationManager != nullptr)
+        FPrioritySynchronisationManager->DiscardWaitingItems();
+}
+
+void ARenderer::RunWaitingItems()
+{
+    ASSERT_ERROR(FIsPaused);
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->ExecuteAll();
+}
+
+bool ARenderer::HasWaitingItems() const
+{
+    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
+}
+
 void ARenderer::Pause()
 {
     std::lock_guard<std::mutex> lock(FMutex);

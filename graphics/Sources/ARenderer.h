@@ -55,6 +55,16 @@ public:
     void Run();
     // Main thread, once, after Run has returned and the update thread joined.
     void Stop();
+    // Main thread, once the loop has ended: deletes unrun the one-shot items
+    // left in both render queues, before what they point at goes.
+    void DiscardWaitingItems();
+
+    // While the loop is paused, from a priority item on the render thread:
+    // one pass of the normal render queue, as an unpaused frame makes it.
+    void RunWaitingItems();
+    // True when one-shot items wait in the normal render queue. Either
+    // thread, while the loop is paused and ordered after its last pass.
+    bool HasWaitingItems() const;
 
     void Pause();
     void Unpause();

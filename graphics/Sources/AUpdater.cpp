@@ -134,6 +134,27 @@ void AUpdater::Stop()
     ASSERT_ERROR(FUpdateList.empty());
 }
 
+void AUpdater::DiscardWaitingItems()
+{
+    if (FPrioritySynchronisationManager != nullptr)
+        FPrioritySynchronisationManager->DiscardWaitingItems();
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->DiscardWaitingItems();
+}
+
+void AUpdater::RunWaitingItems()
+{
+    ASSERT_ERROR(FIsPaused);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->ExecuteAll();
+}
+
+bool AUpdater::HasWaitingItems() const
+{
+    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
+}
+
 void AUpdater::Pause()
 {
     std::lock_guard<std::recursive_mutex> lock(FMutex);

@@ -46,6 +46,16 @@ public:
     // Main thread, after the update thread has been joined: deletes the two
     // update queues, then the derived tear-down.
     void Stop();
+    // Main thread, once the loop has ended: deletes unrun the one-shot items
+    // left in both update queues, before what they point at goes.
+    void DiscardWaitingItems();
+
+    // While the loop is paused, from a priority item on the update thread:
+    // one pass of the normal update queue, as an unpaused step makes it.
+    void RunWaitingItems();
+    // True when one-shot items wait in the normal update queue. Either
+    // thread, while the loop is paused and ordered after its last pass.
+    bool HasWaitingItems() const;
 
     // Takes the loop mutex: never call it from under that mutex (an ordinary
     // update item or an updatable); post a priority item instead.

@@ -194,6 +194,10 @@ void MainMenuScreen::VirtualOnCall(int parCallId)
 {
     if (FScreenRequested)
         return;
+    // Once the menu is being left for no screen (Escape, a close request),
+    // a click that is still on its way opens nothing: the program ends.
+    if (FScreenLoader != nullptr && FScreenLoader->GetCurrentScreen() != ProjectScreen::MainMenu)
+        return;
     switch (parCallId)
     {
     case MenuButton::Random:

@@ -85,6 +85,14 @@ void Manager::RunUpdater()
 
 void Manager::Stop()
 {
+    // What was posted after the last screen went (input during the quit, the
+    // stop of a note held by the mouse) may point at the screens: it is
+    // dropped unrun before they go, and quietly, since ending the loops
+    // leaves it there on purpose.
+    if (FUpdater != nullptr)
+        FUpdater->DiscardWaitingItems();
+    if (FRenderer != nullptr)
+        FRenderer->DiscardWaitingItems();
     // The piano leaves the update loop with its screen, before the loop stops.
     FScreenLoader = nullptr;
     if (FUpdater != nullptr)

@@ -4,6 +4,12 @@
 // order. It owns the ways out (window close, terminal q, Escape on the main
 // menu) and the way back (Escape or the back button on the piano screen),
 // each turned into a request to the screen loader.
+//
+// Shutdown drops unrun the work items left in the four queues before it
+// deletes the screens: nothing then runs on, or lets go of, an object of a
+// screen after it is deleted (the rule is in ScreenLoader.h). Input that
+// arrives once the program is on its way out is dropped the same way, or,
+// if it is dispatched before the loops end, finds no screen to act on.
 #pragma once
 
 #include "app/Sources/Utility/Renderer.h"

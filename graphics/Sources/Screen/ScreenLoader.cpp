@@ -294,6 +294,17 @@ void ScreenLoader::UnloadScreen(ThreadType::Type parThread)
         // objects and make requests.
         if (screen != nullptr)
         {
+            // The work the visit posted runs now, while all it points at
+            // still exists (see the header comment). The pass takes its own
+            // loop's mutex, not under the update loop's held below.
+            RunWaitingItems(parThread);
+            if (first && HasWaitingItems())
+            {
+                // Some is left for a thread: the halves take turns until
+                // neither queue holds any, and the screen begins to go then.
+                TryHalfAgain(ScreenLoaderState::ScreenUnloading, parThread);
+                return;
+            }
             // Both loops are paused, so the update loop's mutex is free: it is
             // taken before the screen's, as in the on-load step, for hooks
             // that let updatables go.
@@ -531,6 +542,25 @@ void ScreenLoader::RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread
     {
         parScreen->OnScreenLoad();
     }
+}
+
+void ScreenLoader::RunWaitingItems(ThreadType::Type parThread)
+{
+    if (parThread == ThreadType::Update)
+    {
+        if (FUpdater != nullptr)
+            FUpdater->RunWaitingItems();
+    }
+    else if (FRenderer != nullptr)
+    {
+        FRenderer->RunWaitingItems();
+    }
+}
+
+bool ScreenLoader::HasWaitingItems() const
+{
+    return (FUpdater != nullptr && FUpdater->HasWaitingItems()) ||
+           (FRenderer != nullptr && FRenderer->HasWaitingItems());
 }
 
 std::unique_lock<std::recursive_mutex> ScreenLoader::HoldUpdater()

@@ -11,6 +11,23 @@
 // transition runs at a time. The id FNbScreen stands for no screen: loading
 // it calls the quit listener.
 //
+// Work items and the screen that goes. What a visit posts to the normal
+// queues (player commands, mouse notes, notices to the panels) may point at
+// objects that the screen deletes when it is left. Nothing runs on them
+// afterwards:
+//   - While both loops are paused nothing posts to a normal queue but the
+//     screens' hooks. Each unload half first runs its own thread's normal
+//     queue; the half that would start the screen's OnScreenUnload does so
+//     only once neither normal queue holds a one-shot item. Otherwise it
+//     posts itself again and the halves take turns (work run on one thread
+//     may post more for the other) until both are empty. So everything the
+//     visit posted has run before any of its objects goes.
+//   - The hooks post only for objects that outlive the screen (the stop of
+//     a note held by the mouse, for the piano instrument). Such an item runs
+//     once the loops are unpaused; on the way out the loops may end first,
+//     and the application drops what is left unrun before it deletes the
+//     screens (AUpdater and ARenderer DiscardWaitingItems).
+//
 // Locks, always taken in this order:
 //   FLoaderMutex   held for a whole load or unload half, the screen's hooks
 //                  included; makes the two halves of one step run in turn.
@@ -128,6 +145,10 @@ private:
     // this thread's half is posted again to its own priority queue instead
     // of waiting (the other half may itself be waiting for this thread).
     void TryHalfAgain(ScreenLoaderState::Type parStep, ThreadType::Type parThread);
+    // One pass of the normal queue of parThread's loop, paused.
+    void RunWaitingItems(ThreadType::Type parThread);
+    // Whether one-shot items wait in the normal queue of either loop.
+    bool HasWaitingItems() const;
     // Runs the screen's on-load step with the other loop held off.
     void RunOnScreenLoad(Screen* parScreen, ThreadType::Type parThread);
     // The update loop's mutex (see the header comment); on the update thread,

@@ -134,6 +134,7 @@ public:
     std::vector<TestAnimated*> FRenderExitAnimations;
     std::vector<TestAnimated*> FUpdateExitAnimations;
     std::function<void()> FOnLoad;
+    std::function<void()> FOnUnload;
     std::function<void(ThreadType::Type)> FOnExport;
     // Extra work of the load and unload halves, on the thread named.
     std::function<void(ThreadType::Type)> FOnLoadHalf;
@@ -164,6 +165,8 @@ protected:
     {
         FLog.Add(Entry("OnUnload"));
         ++FOnUnloads;
+        if (FOnUnload)
+            FOnUnload();
     }
     void VirtualUnload(ThreadType::Type parThread) override
     {

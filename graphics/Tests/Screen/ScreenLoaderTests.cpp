@@ -649,5 +649,149 @@ namespace
             Finish(world);
         }
     }
+
+    // An object of one visit of the piano screen, deleted by its on-unload
+    // step as the music manager's player is, and the work items that point at
+    // it: player commands to the update thread, notices to the render thread.
+    struct VisitObject : public SmartPointer
+    {
+        explicit VisitObject(HookLog& parLog)
+            : FLog(parLog)
+        {
+        }
+        HookLog& FLog;
+    };
+
+    template <class Base>
+    class VisitItem : public Base
+    {
+    public:
+        VisitItem(VisitObject* parTarget, std::function<void()> parThen)
+            : FTarget(parTarget)
+            , FThen(std::move(parThen))
+        {
+        }
+        ~VisitItem() override { FTarget = nullptr; }
+        void VirtualExecute() override
+        {
+            FTarget->FLog.Add("item:" + ThreadTag());
+            if (FThen)
+                FThen();
+        }
+
+    private:
+        safeptr<VisitObject> FTarget;
+        std::function<void()> FThen;
+    };
+
+    // Work run in a pass of a priority queue.
+    template <class Base>
+    class PriorityWork : public Base
+    {
+    public:
+        explicit PriorityWork(std::function<void()> parWork)
+            : FWork(std::move(parWork))
+        {
+        }
+        void VirtualExecute() override { FWork(); }
+
+    private:
+        std::function<void()> FWork;
+    };
+
+    // An item of the visit posted at the worst moment: after the step's or
+    // frame's normal pass and before the loader's pause item, so that it is
+    // still queued when its loop pauses. Whichever thread ends each step,
+    // whether the screen goes back to the menu or the program ends, and also
+    // when running it posts more for the other thread, it runs before the
+    // screen's on-unload step deletes what it points at, and only once.
+    TEST(ScreenLoaderTest, WorkOfTheVisitRunsBeforeTheScreenGoes)
+    {
+        enum class Item
+        {
+            Command, // to the update thread, as a transport key's
+            Notice,  // to the render thread, as a note notice to the panel
+            Input    // to the render thread, posting a command when it runs
+        };
+        struct Case
+        {
+            char const* name;
+            Item item;
+            bool quit;
+        };
+        std::vector<Case> const cases = {
+            {"a command, back to the menu", Item::Command, false},
+            {"a command, then the terminal q", Item::Command, true},
+            {"a notice, back to the menu", Item::Notice, false},
+            {"a notice, then the terminal q", Item::Notice, true},
+            {"input that posts a command, back to the menu", Item::Input, false},
+            {"input that posts a command, then the terminal q", Item::Input, true},
+        };
+        for (Case const& c : cases)
+        {
+            for (bool const renderFirst : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (renderFirst ? ", render thread first" : ", update thread first"));
+                LoaderWorld world;
+                Reach(world, Start::Piano);
+                scopedptr<VisitObject> visit = TRACKED_NEW VisitObject(world.FLog);
+                world.FPiano->FOnUnload = [&] {
+                    visit = nullptr;
+                    world.FLog.Add("deleted");
+                };
+                VisitObject* const target = visit.Get();
+                auto const command = [target] {
+                    ISynchronisationItem::Post(
+                        TRACKED_NEW VisitItem<ISynchronisationItemToUpdate>(target, std::function<void()>()));
+                };
+                if (c.item == Item::Command)
+                {
+                    world.FUpdate->Do([&] {
+                        ISynchronisationItem::Post(
+                            TRACKED_NEW PriorityWork<IPrioritySynchronisationItemToUpdate>(command));
+                    });
+                }
+                else
+                {
+                    std::function<void()> const then = c.item == Item::Input ? command : std::function<void()>();
+                    world.FRender->Do([&] {
+                        ISynchronisationItem::Post(
+                            TRACKED_NEW PriorityWork<IPrioritySynchronisationItemToRender>([target, then] {
+                                ISynchronisationItem::Post(
+                                    TRACKED_NEW VisitItem<ISynchronisationItemToRender>(target, then));
+                            }));
+                    });
+                }
+                std::vector<TestSupport::Report> const reports = TestSupport::ReportsOf([&] {
+                    if (c.quit)
+                        world.FUpdate->Do([&] { world.FLoader->RequestGoBackToScreen(2); });
+                    else
+                        world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
+                    ASSERT_TRUE(world.Settle(renderFirst));
+                    // A few more steps: nothing is left to run on the deleted object.
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        world.FUpdate->Step();
+                        world.FRender->Step();
+                    }
+                });
+                // The loop that pauses with the item still queued says so.
+                char const* const paused = c.item == Item::Command ? "Sources/AUpdater.cpp" : "Sources/ARenderer.cpp";
+                ExpectReports(reports, {{"Warning", paused, "FSynchronisationManager->IsEmpty()"}});
+                Hooks ran;
+                for (std::string const& entry : world.FLog.Take())
+                    if (entry.rfind("item:", 0) == 0 || entry == "deleted")
+                        ran.push_back(entry);
+                Hooks const expected = c.item == Item::Command  ? Hooks{"item:U", "deleted"}
+                                       : c.item == Item::Notice ? Hooks{"item:R", "deleted"}
+                                                                : Hooks{"item:R", "item:U", "deleted"};
+                EXPECT_EQ(ran, expected);
+                EXPECT_EQ(world.FLoader->GetActiveScreen(), c.quit ? 2u : 1u);
+                EXPECT_EQ(world.FQuit->FCalls, c.quit ? 1 : 0);
+                world.FPiano->FOnUnload = nullptr;
+                Finish(world);
+            }
+        }
+    }
 } // namespace
 } // namespace ScreenTests

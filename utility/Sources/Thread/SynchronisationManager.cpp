@@ -45,18 +45,40 @@ SynchronisationQueue::~SynchronisationQueue()
     ASSERT_WARNING(FItemList.empty());
     ASSERT_WARNING(FNewItemList.empty());
     // Waiting one-shot items belong to the queue: delete them without running.
-    for (ItemList* list : {&FItemList, &FNewItemList})
-    {
-        while (!list->empty())
-        {
-            ISynchronisationItem* item = list->front().Get();
-            list->pop_front();
-            TrackedDelete(item);
-        }
-    }
+    DeleteWaitingItems();
     // Permanent items belong to their owners, who delete them before the queue.
     ASSERT_WARNING(FPermanentItems.empty());
     ASSERT_WARNING(FNewPermanentItems.empty());
+}
+
+void SynchronisationQueue::DiscardWaitingItems()
+{
+    std::lock_guard<std::mutex> execute(FExecuteMutex);
+    DeleteWaitingItems();
+}
+
+void SynchronisationQueue::DeleteWaitingItems()
+{
+    // Adopted ones first, then the newer ones, oldest first. The caller holds
+    // FExecuteMutex; FNewItemMutex is not held while an item is deleted.
+    while (!FItemList.empty())
+    {
+        ISynchronisationItem* item = FItemList.front().Get();
+        FItemList.pop_front();
+        TrackedDelete(item);
+    }
+    while (true)
+    {
+        ISynchronisationItem* item = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(FNewItemMutex);
+            if (FNewItemList.empty())
+                break;
+            item = FNewItemList.front().Get();
+            FNewItemList.pop_front();
+        }
+        TrackedDelete(item);
+    }
 }
 
 void SynchronisationQueue::AddSynchronisationItem(ISynchronisationItem* parItem)

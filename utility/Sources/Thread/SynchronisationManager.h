@@ -48,8 +48,13 @@ public:
     // One pass; on the queue's thread only.
     void ExecuteAll();
     // True when no one-shot item waits (permanent items do not count).
-    // On the queue's thread.
+    // On the queue's thread, or on another while no pass of this queue can
+    // run (its loop paused, and the caller ordered after its last pass).
     bool IsEmpty() const;
+    // Deletes, without running them, the one-shot items still waiting, and
+    // reports nothing: the caller knows they are there. Main thread, once
+    // the queue's loop has ended.
+    void DiscardWaitingItems();
 
 protected:
     explicit SynchronisationQueue(ThreadType::Type parThread);
@@ -68,6 +73,8 @@ private:
     void RunPermanentItems();
     void RunOneShotItems();
     void DropEmptySlots();
+    // Under FExecuteMutex: deletes every waiting one-shot item unrun.
+    void DeleteWaitingItems();
     void DeleteRemovedItems();
     void ForgetPermanentItemDuringPass(APermanentSynchronisationItem const* parItem);
     bool IsInOwnPass() const;

@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The real program left and ended at awkward moments, under an Xvfb of its
+own with the standard input on a pseudo-terminal.
+
+Each case is a sequence a hasty user makes, repeated so that it lands in the
+few milliseconds where the work items of the piano screen are still on their
+way while the screen goes:
+- music keys, then the terminal q at once ("Random" playing);
+- the mouse held down on key 48 of "Piano Only", then the terminal q;
+- transport keys, mouse notes and the bar's play/pause with Escape in the
+  middle, back to the menu and in again, several visits in one run;
+- Escape on the menu, then a click on "Random" while the program ends.
+Every run must end with status 0, a clean leak report, no sanitizer report
+and no assertion report but the tolerated loop-pause warning.
+
+Usage: leave_and_quit.py <Clavina> [rounds [case...]], cases among keys,
+held, visits and menu (all by default).
+Waits are for states (a line on the standard output, a pixel), each with a
+generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
+"""
+import ctypes
+import os
+import pty
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import xvfb  # noqa: E402
+
+PROGRAM = sys.argv[1]
+ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 4
+CASES = sys.argv[3:] or ["keys", "held", "visits", "menu"]
+TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
+UI = 0.625  # window pixels per UI unit at 1600 x 900
+TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def wait_for(predicate, timeout, poll=0.02):
+    deadline = time.monotonic() + timeout * TIME_SCALE
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(poll)
+    return predicate()
+
+
+# Places in window pixels.
+RANDOM = (1280 * UI, 720 * UI)
+PIANO_ONLY = (1280 * UI, 890 * UI)
+
+
+def white_key_x(key):
+    white = sum(1 for k in range(key) if k % 12 not in (1, 4, 6, 9, 11))
+    return 206 + (white + 0.5) * 1187 / 52.0
+
+
+KEY_48 = (white_key_x(48), 800)
+
+
+class Program:
+    def __init__(self, display):
+        self.display = display
+        self.env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1")
+        self.env.setdefault("ALSOFT_DRIVERS", "null")
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        master, slave = pty.openpty()
+        self.terminal = master
+        self.process = subprocess.Popen([PROGRAM, "/../../resources", "common"], stdin=slave, stdout=self.out,
+                                        stderr=self.err, env=self.env, start_new_session=True)
+        os.close(slave)
+        self.window = None
+        self.origin = (0, 0)
+        self.x11 = None
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
+                              text=True).stdout.strip()
+
+    def find_window(self):
+        def found():
+            ids = self.xdotool("search", "--onlyvisible", "--name", "^Clavina v0.1.1$").split()
+            self.window = ids[-1] if ids else None
+            return self.window is not None or self.process.poll() is not None
+
+        wait_for(found, 60)
+        if self.window is not None:
+            wait_for(lambda: self.place() != (0, 0), 5)
+        return self.window is not None
+
+    def place(self):
+        values = dict(line.split("=") for line in self.xdotool("getwindowgeometry", "--shell", self.window).split()
+                      if "=" in line)
+        if "X" in values:
+            self.origin = (int(values["X"]), int(values["Y"]))
+        return self.origin
+
+    def at(self, point):
+        return str(self.origin[0] + int(point[0])), str(self.origin[1] + int(point[1]))
+
+    def click(self, point):
+        self.xdotool("mousemove", *self.at(point), "click", "1")
+
+    def pixel(self, point):
+        """The colour of one window pixel, read from the X server."""
+        if self.x11 is None:
+            self.x11 = ctypes.CDLL("libX11.so.6")
+            self.x11.XOpenDisplay.restype = ctypes.c_void_p
+            self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            self.x11.XGetPixel.restype = ctypes.c_ulong
+            self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+            self.x11.XGetImage.restype = ctypes.c_void_p
+            self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+            self.connection = self.x11.XOpenDisplay(self.display.encode())
+        x, y = self.at(point)
+        image = self.x11.XGetImage(self.connection, self.x11.XDefaultRootWindow(self.connection), int(x), int(y), 1,
+                                   1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return (0, 0, 0)
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read().decode(errors="replace")
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode(errors="replace")
+
+    def terminal_key(self, text):
+        os.write(self.terminal, text.encode())
+
+    def menu_shown(self):
+        # A menu button's caption is white on its dark face.
+        return self.find_caption(RANDOM)
+
+    def find_caption(self, point):
+        return any(min(self.pixel((point[0] + dx, point[1])) ) >= 240 for dx in range(-120, 121, 6))
+
+    def open_piece(self, button):
+        """Clicks the menu button until the piano screen has composed its
+        first piece (a new "Created in " line)."""
+        before = self.stdout().count("Created in ")
+        for _ in range(6):
+            self.click(button)
+            if wait_for(lambda: self.stdout().count("Created in ") > before or self.process.poll() is not None, 10):
+                return self.process.poll() is None
+        return False
+
+    def open_piano_only(self):
+        """Clicks "Piano Only" until key 48 is drawn white where the menu was
+        lavender, then waits for the keyboard's slide-in to end."""
+        for _ in range(6):
+            self.click(PIANO_ONLY)
+            if wait_for(lambda: min(self.pixel(KEY_48)) >= 200 or self.process.poll() is not None, 10):
+                time.sleep(1.0 * TIME_SCALE)
+                return self.process.poll() is None
+        return False
+
+    def back_on_menu(self):
+        return wait_for(lambda: self.menu_shown() or self.process.poll() is not None, 30)
+
+    def finish(self, what):
+        try:
+            status = self.process.wait(timeout=60 * TIME_SCALE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            status = self.process.wait()
+        os.close(self.terminal)
+        stdout, stderr = self.stdout(), self.stderr()
+        reports = re.findall(r"/!\\ Assertion failed /!\\ \((\w+)\)\n\t[^\n]*?: line \d+ \((.*)\)\n", stderr)
+        unexpected = [r for r in reports if r not in TOLERATED]
+        sanitizer = re.findall(r"(ERROR: AddressSanitizer: [\w-]+|runtime error: [^\n]*)", stderr)
+        clean = (status == 0 and "No leaks detected." in stdout and not unexpected and not sanitizer)
+        detail = "" if clean else "\n      status %s, reports %s, sanitizer %s\n%s" % (
+            status, unexpected[:4], sanitizer[:2], stderr[:1500])
+        return check(clean, what + detail)
+
+
+def music_keys_then_terminal_q(display, round_):
+    """Transport keys on the window and q on the terminal at the same moment."""
+    program = Program(display)
+    if not check(program.find_window(), "window appears"):
+        return program.finish("music keys, then q")
+    if not check(program.open_piece(RANDOM), "\"Random\" plays"):
+        return program.finish("music keys, then q")
+    program.xdotool("windowfocus", program.window)
+    keys = subprocess.Popen(["xdotool", "key", "--delay", "5", "r", "r", "r", "g", "r", "s", "space"],
+                            env=program.env)
+    time.sleep(0.01 * (round_ % 3))
+    program.terminal_key("q")
+    keys.wait()
+    program.finish("round %d: r r r g and the terminal q at once" % round_)
+
+
+def held_key_then_terminal_q(display, round_):
+    """The mouse holds key 48 of the piano alone when the terminal q comes."""
+    program = Program(display)
+    if not check(program.find_window(), "window appears"):
+        return program.finish("held key, then q")
+    if not check(program.open_piano_only(), "\"Piano Only\" shows the keyboard"):
+        return program.finish("held key, then q")
+    unlit = program.pixel(KEY_48)
+    program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1")
+    check(wait_for(lambda: program.pixel(KEY_48) != unlit, 10), "round %d: the held key lights" % round_)
+    program.terminal_key("q")
+    status = wait_for(lambda: program.process.poll() is not None, 60)
+    program.xdotool("mouseup", "1")
+    check(status, "round %d: the program ends while the key is held" % round_)
+    program.finish("round %d: key 48 held and the terminal q" % round_)
+
+
+def commands_at_screen_change(display):
+    """Several visits of one run, each left by Escape in the middle of a burst
+    of player commands, mouse notes and clicks on the bar."""
+    program = Program(display)
+    if not check(program.find_window(), "window appears"):
+        return program.finish("commands at a screen change")
+    bar = (800, 873)
+    # G composes a new piece on the update thread: the keys that follow it
+    # within the step (Escape among them) are posted while that step's
+    # normal pass is busy, so they wait behind the pause.
+    bursts = [
+        ["g", "Escape", "r", "space", "s"],
+        ["m", "Escape", "BackSpace", "minus", "equal", "0"],
+        ["g", "space", "Escape", "g", "r", "m"],
+    ]
+    for visit in range(ROUNDS):
+        if not check(program.back_on_menu() and program.open_piece(RANDOM), "visit %d: \"Random\" plays" % visit):
+            break
+        program.xdotool("windowfocus", program.window)
+        kind = visit % 4
+        if kind < 3:
+            first, rest = bursts[kind][0], bursts[kind][1:]
+            program.xdotool("key", first, "sleep", "0.03", "key", "--delay", "2", *rest)
+        else:
+            # Mouse notes and the bar's play/pause, then Escape at once.
+            program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1", "mousemove",
+                            *program.at((white_key_x(50), 800)), "mouseup", "1", "mousemove", *program.at(bar),
+                            "click", "1", "key", "Escape")
+        if not check(program.back_on_menu(), "visit %d: back on the menu" % visit):
+            break
+    program.xdotool("key", "Escape")
+    program.finish("%d visits left in the middle of player commands" % ROUNDS)
+
+
+def escape_then_random(display, round_):
+    """Escape on the menu, then a click on "Random" while the program ends."""
+    program = Program(display)
+    if not check(program.find_window(), "window appears"):
+        return program.finish("Escape, then \"Random\"")
+    check(wait_for(program.menu_shown, 60), "the menu shows its buttons")
+    program.xdotool("mousemove", *program.at(RANDOM))
+    program.xdotool("windowfocus", program.window)
+    delay = (0.0, 0.1, 0.3, 0.6)[round_ % 4]
+    program.xdotool("key", "Escape", "sleep", str(delay), "click", "1")
+    program.finish("round %d: Escape, then a click on \"Random\" %.1f s later" % (round_, delay))
+
+
+def main():
+    server, display = xvfb.start_xvfb(1920, 1080)
+    try:
+        for round_ in range(ROUNDS if "keys" in CASES else 0):
+            music_keys_then_terminal_q(display, round_)
+        for round_ in range(ROUNDS if "held" in CASES else 0):
+            held_key_then_terminal_q(display, round_)
+        if "visits" in CASES:
+            commands_at_screen_change(display)
+        for round_ in range(ROUNDS if "menu" in CASES else 0):
+            escape_then_random(display, round_)
+    finally:
+        server.terminate()
+        server.wait()
+    print("%d checks failed" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
