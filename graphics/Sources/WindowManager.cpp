@@ -79,7 +79,12 @@ void WindowManager::InitWindow(WindowProperties const& parProperties)
         return;
 
     if (FWindow != nullptr)
+    {
+        // Keys pressed while the new window was made went to the old one.
+        if (InputHandler::HasInstance())
+            InputHandler::GetInstance()->HandOverInput(newWindow);
         DestroyWindow();
+    }
     FWindow = newWindow;
     FProperties = properties;
 

@@ -11,7 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex> // for std::once_flag
+#include <mutex>       // for std::once_flag
+#include <stdio_ext.h> // for __fpurge
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,4 +127,14 @@ int kbhit()
     }
     ungetc(character, stdin);
     return 1;
+}
+
+void DropTypedKeys()
+{
+    if (!isatty(STDIN_FILENO) || InBackgroundOfTerminal())
+        return;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    // Characters that an earlier read already took from the terminal.
+    __fpurge(stdin);
+    clearerr(stdin);
 }

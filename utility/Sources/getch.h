@@ -8,3 +8,10 @@
 // inputs (pipes, files, /dev/null) are read without touching terminal modes.
 // Called from one thread at a time.
 int kbhit();
+
+// Discards what was typed on the terminal and not read yet: characters
+// waiting in the terminal (a line not yet ended included) and in the standard
+// input's buffer. Does nothing when the input is not a terminal (the content
+// of a pipe or file is not typed) or when the program runs in the background
+// of its terminal. Called from one thread at a time, like kbhit.
+void DropTypedKeys();

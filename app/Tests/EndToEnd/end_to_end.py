@@ -27,6 +27,7 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 import numpy as np  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import reports  # noqa: E402
 import xvfb  # noqa: E402
 
 # The window is 1600 x 900 pixels showing the 2560 x 1440 UI space.
@@ -624,8 +625,7 @@ def end_report(program, what):
     err = program.stderr()
     out = program.stdout()
     check("No leaks detected." in out or "No leaks detected." in err, what + ": clean leak report")
-    reports = re.findall(r"Assertion failed /!\\ \((\w+)\)\n\t([^\n]*)", err)
-    unexpected = [r for r in reports if not (r[0] == "Warning" and "Paused" in r[1])]
+    unexpected = reports.unexpected(err)
     check(not unexpected, what + ": no assertion report but the loop-pause warning %s" % unexpected[:3])
     check("ERROR: " not in err and "WARNING: ThreadSanitizer" not in err, what + ": no sanitizer report")
 

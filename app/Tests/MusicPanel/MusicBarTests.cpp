@@ -158,9 +158,51 @@ TEST_F(MusicBarTest, ReleaseContinuesOnlyWhatThePressPaused)
 
     FPlaying = true;
     Press(Left + 100.0f);
+    FBar->OnMusicPaused();
     FBar->OnMusicPlayed();
     Release(Left + 100.0f);
     EXPECT_EQ(Take(), (Log{"seek 50", "play/pause"}));
+}
+
+// Notices reach the bar in the order the update thread posted them, and a
+// play notice may still be on its way when the bar is pressed (Space resumed
+// the piece just before): it is older than the press and must not cancel the
+// continue. Only a play after the bar's pause has reported does.
+TEST_F(MusicBarTest, APlayNoticeOlderThanThePressKeepsTheContinue)
+{
+    struct Case
+    {
+        char const* what;
+        std::string events; // P press, R release, p pause notice, y play notice
+        Log expected;
+    };
+    Case const cases[] = {
+        {"play notice before the bar's pause ran", "PypR", {"seek 50", "play/pause", "play/pause"}},
+        {"both notices after the release", "PRpy", {"seek 50", "play/pause", "play/pause"}},
+        {"second click, first click's notices late",
+         "PRPpyR",
+         {"seek 50", "play/pause", "play/pause", "seek 50", "play/pause", "play/pause"}},
+        {"resumed by the keyboard during the drag", "PpyR", {"seek 50", "play/pause"}},
+    };
+    for (Case const& c : cases)
+    {
+        FBar->SetPlayerLink(nullptr);
+        FBar->SetPlayerLink(TRACKED_NEW PlayerStandIn(FPlaying, FLog));
+        FPlaying = true;
+        for (char const event : c.events)
+        {
+            if (event == 'P')
+                Press(Left + 100.0f);
+            else if (event == 'R')
+                Release(Left + 100.0f);
+            else if (event == 'p')
+                FBar->OnMusicPaused();
+            else if (event == 'y')
+                FBar->OnMusicPlayed();
+        }
+        EXPECT_EQ(Take(), c.expected) << c.what;
+        EXPECT_FALSE(FBar->WasPlaying()) << c.what;
+    }
 }
 
 // Right and middle buttons, presses outside the bar, key repeats and a bar

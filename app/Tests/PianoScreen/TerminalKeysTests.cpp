@@ -210,10 +210,10 @@ TEST(TerminalKeyReaderTest, KeysTypedOnAPseudoTerminalReachThePlayerAndTheManage
         std::vector<std::string> log;
         PlayerStandIn player{&log, true};
         ManagerStandIn manager{&log, &player};
+        TerminalKeyReader reader;
         ASSERT_EQ(write(master, "gGmpMrSsq", 9), 9);
 
         // As the update loop would step the reader: one key per step, q ends it.
-        TerminalKeyReader reader;
         bool quit = false;
         for (int step = 0; step < 500 && !quit; ++step)
         {
@@ -226,6 +226,45 @@ TEST(TerminalKeyReaderTest, KeysTypedOnAPseudoTerminalReachThePlayerAndTheManage
         EXPECT_TRUE(quit);
         EXPECT_EQ(log, (std::vector<std::string>{"stop 0", "generate", "stop 0", "minor", "pause", "stop 0", "start",
                                                  "stop 0"}));
+    }
+    close(slave);
+    close(master);
+}
+
+TEST(TerminalKeyReaderTest, KeysTypedBeforeTheReaderBeganAreDropped)
+{
+    int const master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    {
+        StandardInputSwap swap(slave);
+        // Typed while nothing read the terminal (a line not ended, then one
+        // that is), then left over by an earlier reader that took one key
+        // of a burst.
+        ASSERT_EQ(write(master, "rgq", 3), 3);
+        {
+            TerminalKeyReader reader;
+            EXPECT_EQ(ReadKeys(reader, 1), "");
+        }
+        ASSERT_EQ(write(master, "q\n", 2), 2);
+        {
+            TerminalKeyReader reader;
+            EXPECT_EQ(ReadKeys(reader, 1), "");
+        }
+        {
+            TerminalKeyReader reader;
+            ASSERT_EQ(write(master, "gq", 2), 2);
+            EXPECT_EQ(ReadKeys(reader, 1), "g");
+        }
+        TerminalKeyReader reader;
+        EXPECT_EQ(ReadKeys(reader, 1), "");
+
+        // What is typed once the reader is there comes through.
+        ASSERT_EQ(write(master, "ps", 2), 2);
+        EXPECT_EQ(ReadKeys(reader, 2), "ps");
     }
     close(slave);
     close(master);

@@ -150,16 +150,34 @@ void InputHandler::AttachWindow(WindowManager* parWindow)
     GLFWwindow* const window = parWindow->GetWindow();
     if (window == nullptr)
         return;
-    glfwSetKeyCallback(window, KeyCallback);
-    glfwSetCharModsCallback(window, CharacterCallback);
-    glfwSetMouseButtonCallback(window, MouseButtonCallback);
-    glfwSetCursorPosCallback(window, CursorPositionCallback);
-    glfwSetScrollCallback(window, ScrollCallback);
+    SetCallbacks(window);
 
     if (FCursorMoveItem == nullptr)
         FCursorMoveItem = ISynchronisationItem::Post(TRACKED_NEW CursorMoveSynchronisationItem(parWindow));
     else
         FCursorMoveItem->SetWindow(parWindow);
+}
+
+void InputHandler::HandOverInput(GLFWwindow* parNewWindow)
+{
+    if (!ASSERT_FATAL(parNewWindow != nullptr) || FWindow == nullptr || !FWindow->HasWindow())
+        return;
+    SetCallbacks(parNewWindow);
+    // A round trip to the server: every event it sent before (to the old
+    // window, which had the focus until the new one took it) is read.
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(parNewWindow, &width, &height);
+    glfwPollEvents();
+}
+
+void InputHandler::SetCallbacks(GLFWwindow* parWindow)
+{
+    glfwSetKeyCallback(parWindow, KeyCallback);
+    glfwSetCharModsCallback(parWindow, CharacterCallback);
+    glfwSetMouseButtonCallback(parWindow, MouseButtonCallback);
+    glfwSetCursorPosCallback(parWindow, CursorPositionCallback);
+    glfwSetScrollCallback(parWindow, ScrollCallback);
 }
 
 void InputHandler::DetachWindow()

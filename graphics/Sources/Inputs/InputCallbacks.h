@@ -96,6 +96,11 @@ public:
 
     void AttachWindow(WindowManager* parWindow);
     void DetachWindow();
+    // The attached window is about to be replaced by parNewWindow (created,
+    // not yet attached): the new window gets the callbacks at once, and what
+    // the old one has received (a key pressed while the new one was being
+    // made) is dispatched now rather than lost with it. Render thread.
+    void HandOverInput(GLFWwindow* parNewWindow);
 
     void OnKeyCallback(int key, int action) const;
     void OnCharacterCallback(unsigned int codepoint) const;
@@ -104,6 +109,8 @@ public:
     void OnScrollCallback(double xoffset, double yoffset) const;
 
 private:
+    static void SetCallbacks(GLFWwindow* parWindow);
+
     safeptr<WindowManager const> FWindow;
     scopedptr<CursorMoveSynchronisationItem> FCursorMoveItem;
 };

@@ -9,6 +9,11 @@
 
 namespace Global
 {
+TerminalKeyReader::TerminalKeyReader()
+{
+    DropTypedKeys();
+}
+
 int TerminalKeyReader::ReadKey()
 {
     if (FEnded)

@@ -1,7 +1,9 @@
 // One key at a time from the standard input, without waiting, through the
 // foundation's kbhit (which leaves a terminal's modes and the input's file
 // flags as it found them). Once the input has ended (end of file, a closed or
-// hung-up terminal) the reader stops polling it for good.
+// hung-up terminal) the reader stops polling it for good. Keys typed on the
+// terminal before the reader was made are dropped: they were meant for no
+// reader.
 //
 // Used by one thread at a time.
 #pragma once
@@ -12,6 +14,8 @@ class TerminalKeyReader
 {
 public:
     static constexpr int NoKey = -1;
+
+    TerminalKeyReader();
 
     // The next character typed, or NoKey when none waits.
     int ReadKey();

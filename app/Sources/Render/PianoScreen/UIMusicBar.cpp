@@ -32,6 +32,7 @@ namespace UI
         , FIsDragging(false)
         , FMusicDuration(0.0f)
         , FWasPlaying(false)
+        , FPausesAwaited(0)
         , FTimer(0.0f)
     {
         SetTransparency(0.0f);
@@ -63,6 +64,7 @@ namespace UI
     void UIMusicBar::SetPlayerLink(IMusicBarPlayer* parPlayer)
     {
         FMusicPlayer = nullptr;
+        FPausesAwaited = 0;
         if (parPlayer == nullptr)
         {
             FTimerSynchroItem = nullptr;
@@ -71,6 +73,18 @@ namespace UI
         ASSERT_WARNING(FTimerSynchroItem == nullptr);
         FTimerSynchroItem = parPlayer;
         FMusicPlayer = parPlayer;
+    }
+
+    void UIMusicBar::OnMusicPlayed()
+    {
+        if (FPausesAwaited == 0)
+            FWasPlaying = false;
+    }
+
+    void UIMusicBar::OnMusicPaused()
+    {
+        if (FPausesAwaited > 0)
+            --FPausesAwaited;
     }
 
     float UIMusicBar::SeekTime(float2 const& parPosition) const
@@ -121,6 +135,7 @@ namespace UI
         {
             FMusicPlayer->PostPlayPause();
             FWasPlaying = true;
+            ++FPausesAwaited;
         }
     }
 

@@ -43,8 +43,14 @@ namespace UI
         // The same with the link to the player given whole; the bar owns it.
         void SetPlayerLink(IMusicBarPlayer* parPlayer);
         // The player reports that the piece plays again: a later release has
-        // nothing to continue.
-        void OnMusicPlayed() { FWasPlaying = false; }
+        // nothing to continue. Not while a pause that the bar posted has not
+        // reported yet: notices come in the order the update thread posted
+        // them, so such a play was posted before that pause ran (Space
+        // resumed the piece just before the press) and is older than the
+        // press.
+        void OnMusicPlayed();
+        // The player reports a pause (the bar's own, or any other).
+        void OnMusicPaused();
         void StartUnloadAnimation();
         bool HasStopped() const { return FAnimation.GetState() == 2; }
 
@@ -75,6 +81,8 @@ namespace UI
         // Observes what FTimerSynchroItem owns.
         safeptr<IMusicBarPlayer> FMusicPlayer;
         bool FWasPlaying;
+        // Pauses posted by presses whose notice has not come back yet.
+        unsigned FPausesAwaited;
         float FTimer;
         // The seek channel with the player behind it; exists exactly while a
         // player is set.

@@ -215,6 +215,7 @@ namespace UI
         if (FDropNotices)
             return;
         FMusicPlayer->OnMusicPaused();
+        FMusicBar->OnMusicPaused();
     }
 
     void UIMusicController::SetSpeed(float parSpeed)
