@@ -42,6 +42,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import reports  # noqa: E402
 import xvfb  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1920, 1080
@@ -50,14 +51,11 @@ TIME_SCALE = float(os.environ.get("CLAVINA_RANDOM_TIME_SCALE", "1"))
 FROZEN_BOUND = 10.0 * TIME_SCALE
 QUIT_BOUND = 15.0 * TIME_SCALE
 START_BOUND = 60.0 * TIME_SCALE
-# (level, source file, condition) of the reports that are no fault: the loop's
-# pause warning, and the composer's reports of a piece whose minor variants
-# (M, again and again) fall below the piano's first octave or above its top.
-TOLERATED = {("Warning", None, "FSynchronisationManager->IsEmpty()"),
-             ("Error", "MusicGenerator.cpp", "parOctave + octave > 0"),
-             ("Warning", "MusicGenerator.cpp", "FMovedKeys == 0")}
+# Besides the loop-pause warning, the composer's reports of a piece whose minor
+# variants (M, again and again) fall below the piano's first octave or rise
+# above its top are no fault.
+COMPOSER_REPORTS = {("Error", "parOctave + octave > 0"), ("Warning", "FMovedKeys == 0")}
 SANITIZER = re.compile(r"ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:|AddressSanitizer:DEADLYSIGNAL")
-REPORT = re.compile(r"/!\\ Assertion failed /!\\ \((\w+)\)\n\t([^\n:]*): line \d+ \((.*)\)\n")
 
 # ---- where things are, in UI units (the window shows 2560 x 1440) -----------
 # (name, x0, y0, x1, y1, weight)
@@ -245,6 +243,7 @@ class Run:
         self.last_change = time.monotonic()
         self.frozen_since = None
         self.ended = None
+        self.err_read = 0
 
     def drain_echo(self):
         while self.draining:
@@ -274,8 +273,11 @@ class Run:
         """The shown window and its place; a fullscreen switch makes a new
         window."""
         ids = self.xdotool("search", "--onlyvisible", "--name", "^Clavina v0.1.1$").split()
-        if ids:
+        if ids and ids[-1] != self.window:
+            # Keys go to the focused window; without a window manager a new
+            # window does not take the focus by itself.
             self.window = ids[-1]
+            self.xdotool("windowfocus", self.window)
         if self.window is not None:
             values = dict(line.split("=", 1) for line in
                           self.xdotool("getwindowgeometry", "--shell", self.window).split() if "=" in line)
@@ -298,6 +300,24 @@ class Run:
             os.write(self.master, data)
         except (BlockingIOError, OSError):
             pass
+
+    def note_reports(self):
+        """Notes in the log the reports written since the last look, so that
+        the log shows which events they followed."""
+        try:
+            with open(self.err_path, "rb") as f:
+                f.seek(self.err_read)
+                data = f.read()
+        except OSError:
+            return
+        # Whole lines only; a report's lines are written together.
+        data = data[:data.rfind(b"\n") + 1]
+        self.err_read += len(data)
+        text = data.decode(errors="replace")
+        found = reports.reports(text)
+        if found or SANITIZER.search(text):
+            self.log.note("  stderr: %s" % (" ".join("%s %s;" % report for report in found[:4]) +
+                                              (" ..." if len(found) > 4 else "") or text.strip()[:200]))
 
     def wait_animation(self, screen, timeout):
         """Whether the window's picture changes within `timeout` seconds
@@ -405,19 +425,9 @@ class Run:
         time.sleep(duration / 2)
 
     def focus(self):
-        """Keys go to the window under the pointer (the server has no window
-        manager): the pointer is brought back over the window if it left."""
-        if self.geometry is None:
-            return
-        x, y, w, h = self.geometry
-        location = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split()
-                        if "=" in line)
-        try:
-            px, py = int(location["X"]), int(location["Y"])
-        except (KeyError, ValueError):
-            return
-        if not (x <= px < x + w and y <= py < y + h):
-            self.xdotool("mousemove", x + w // 2, y + h // 2)
+        """Before a key: the focus on the window shown now."""
+        if time.monotonic() - self.geometry_time > 1.0:
+            self.refresh_geometry()
 
     def request_close(self):
         # To the window shown now.
@@ -453,11 +463,8 @@ class Run:
         if sanitizer:
             start = stderr.rfind("\n", 0, sanitizer.start()) + 1
             failures.append("a sanitizer report:\n" + stderr[start:start + 6000])
-        reports = REPORT.findall(stderr)
-        unexpected = [(level, condition) for level, path, condition in reports
-                      if (level, None, condition) not in TOLERATED
-                      and (level, os.path.basename(path), condition) not in TOLERATED]
-        if unexpected or stderr.count("Assertion failed") != len(reports):
+        unexpected = [report for report in reports.unexpected(stderr) if report not in COMPOSER_REPORTS]
+        if unexpected:
             first = stderr.find("Assertion failed")
             failures.append("assertion reports %s:\n%s" % (sorted(set(unexpected)), stderr[max(0, first - 4):][:3000]))
         if status == 0 and "No leaks detected." not in stdout:
@@ -530,7 +537,6 @@ def run_seed(args, env, screen, seed):
             run.close()
             break
         log.note("run %d: the picture moves %.1f s after the start" % (runs, time.monotonic() - run.started))
-        run.xdotool("windowfocus", run.window)
         last_watch = 0.0
         while run.process.poll() is None:
             now = time.monotonic()
@@ -553,6 +559,7 @@ def run_seed(args, env, screen, seed):
             run.perform(kind, params)
             if time.monotonic() - began > 2.0:
                 log.note("(that took %.1f s)" % (time.monotonic() - began))
+            run.note_reports()
             time.sleep(pause)
         status = run.stop(QUIT_BOUND)
         log.note("run %d ends: status %s" % (runs, status))
