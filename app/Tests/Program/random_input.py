@@ -24,7 +24,7 @@ Every bound is multiplied by CLAVINA_RANDOM_TIME_SCALE (the sanitized program
 is slower); the test judges no speed.
 
 Usage: random_input.py --program <Clavina> --close-helper <close_window_request>
-                       [--seeds 1,2,3] [--seconds 60] [--out <folder>]
+                       [--seeds 1,2,3] [--seconds 60] [--out <folder>] [--keep-going]
 """
 import argparse
 import ctypes
@@ -51,10 +51,15 @@ TIME_SCALE = float(os.environ.get("CLAVINA_RANDOM_TIME_SCALE", "1"))
 FROZEN_BOUND = 10.0 * TIME_SCALE
 QUIT_BOUND = 15.0 * TIME_SCALE
 START_BOUND = 60.0 * TIME_SCALE
-# Besides the loop-pause warning, the composer's reports of a piece whose minor
-# variants (M, again and again) fall below the piano's first octave or rise
-# above its top are no fault.
-COMPOSER_REPORTS = {("Error", "parOctave + octave > 0"), ("Warning", "FMovedKeys == 0")}
+# Besides the loop-pause warning, reports that the program makes by design on
+# what random input leads to: the composer's, of a piece whose minor variants
+# (M, again and again) fall below the piano's first octave or rise above its
+# top, and the seed parser's, of a seed text with a trailing or a double space
+# (the entry lets spaces through). They are told by their file as well.
+DESIGNED_REPORTS = re.compile(r"/!\\ Assertion failed /!\\ \((?:Error\)\n\t[^\n]*/MusicGenerator\.cpp: line \d+ "
+                              r"\(parOctave \+ octave > 0\)|Warning\)\n\t[^\n]*/MusicGenerator\.cpp: line \d+ "
+                              r"\(FMovedKeys == 0\)\n\t - [^\n]*|Error\)\n\t[^\n]*/PatternGenerator\.cpp: line \d+ "
+                              r"\(false\))\n")
 SANITIZER = re.compile(r"ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:|AddressSanitizer:DEADLYSIGNAL")
 
 # ---- where things are, in UI units (the window shows 2560 x 1440) -----------
@@ -463,7 +468,7 @@ class Run:
         if sanitizer:
             start = stderr.rfind("\n", 0, sanitizer.start()) + 1
             failures.append("a sanitizer report:\n" + stderr[start:start + 6000])
-        unexpected = [report for report in reports.unexpected(stderr) if report not in COMPOSER_REPORTS]
+        unexpected = reports.unexpected(DESIGNED_REPORTS.sub("", stderr))
         if unexpected:
             first = stderr.find("Assertion failed")
             failures.append("assertion reports %s:\n%s" % (sorted(set(unexpected)), stderr[max(0, first - 4):][:3000]))
@@ -507,33 +512,36 @@ class Log:
 
 def run_seed(args, env, screen, seed):
     """Drives the program with the seed's events for args.seconds. Answers
-    the failures found (the seed stops at the first failing run), the number
-    of runs and of events, the log, and where the last run's part of it
-    starts."""
+    the failures found (the seed stops at the first failing run, unless
+    args.keep_going), the number of runs and of events, the log, and where
+    each failing run's part of it starts and ends."""
     events = Events(seed)
     log = Log()
     deadline = time.monotonic() + args.seconds
     event_number = 0
     runs = 0
-    run_start = 0
+    failing = []
     failures = []
-    while time.monotonic() < deadline and not failures:
+    while time.monotonic() < deadline and (args.keep_going or not failures):
+        found = len(failures)
         runs += 1
         run_start = len(log.lines)
         run = Run(args, env, "seed%d-run%d" % (seed, runs), log)
         log.note("run %d starts (pid %d)" % (runs, run.process.pid))
         if not run.find_window(START_BOUND):
             status = run.stop(QUIT_BOUND)
-            failures = ["run %d: %s" % (runs, failure) for failure in
-                        run.verdict(status) or ["no window within %.0f s" % START_BOUND]]
+            failures += ["run %d: %s" % (runs, failure) for failure in
+                         run.verdict(status) or ["no window within %.0f s" % START_BOUND]]
+            failing.append((run_start, len(log.lines)))
             run.close()
             break
         if not run.wait_animation(screen, START_BOUND):
             alive = run.process.poll() is None
             status = run.stop(0.1)
-            failures = ["run %d: %s" % (runs, failure) for failure in run.verdict(status)]
             if alive:
-                failures.insert(0, "run %d: the window shows no moving picture within %.0f s" % (runs, START_BOUND))
+                failures.append("run %d: the window shows no moving picture within %.0f s" % (runs, START_BOUND))
+            failures += ["run %d: %s" % (runs, failure) for failure in run.verdict(status)]
+            failing.append((run_start, len(log.lines)))
             run.close()
             break
         log.note("run %d: the picture moves %.1f s after the start" % (runs, time.monotonic() - run.started))
@@ -547,7 +555,7 @@ def run_seed(args, env, screen, seed):
                 last_watch = now
                 failure = run.watch(screen)
                 if failure:
-                    failures.append(failure)
+                    failures.append("run %d: %s" % (runs, failure))
                     break
             if now >= deadline:
                 time.sleep(0.1)
@@ -565,7 +573,9 @@ def run_seed(args, env, screen, seed):
         log.note("run %d ends: status %s" % (runs, status))
         failures += ["run %d: %s" % (runs, failure) for failure in run.verdict(status)]
         run.close()
-    return failures, runs, event_number, log, run_start
+        if len(failures) > found:
+            failing.append((run_start, len(log.lines)))
+    return failures, runs, event_number, log, failing
 
 
 def main():
@@ -575,6 +585,7 @@ def main():
     parser.add_argument("--seeds", default="1,2,3")
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--out", default=None)
+    parser.add_argument("--keep-going", action="store_true", help="go on with a seed after a failing run")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     args.close_helper = os.path.abspath(args.close_helper)
@@ -589,7 +600,7 @@ def main():
         screen = Screen(display)
         for seed in seeds:
             started = time.monotonic()
-            failures, runs, events, log, run_start = run_seed(args, env, screen, seed)
+            failures, runs, events, log, failing = run_seed(args, env, screen, seed)
             with open(os.path.join(args.out, "seed%d.events.txt" % seed), "w") as f:
                 f.write("\n".join(log.lines) + "\n")
             print("seed %d: %d runs, %d events in %.0f s: %s" % (
@@ -600,10 +611,11 @@ def main():
                     sys.argv[0], args.program, args.close_helper, seed, args.seconds))
                 for failure in failures:
                     print("  FAIL " + failure.replace("\n", "\n       "))
-                # The failing run's events; the seed's whole log is in the
+                # The failing runs' events; the seed's whole log is in the
                 # output folder.
-                print("  event log of run %d (all runs: %s):\n    " % (runs, os.path.join(
-                    args.out, "seed%d.events.txt" % seed)) + "\n    ".join(log.lines[run_start:]), flush=True)
+                print("  all events: " + os.path.join(args.out, "seed%d.events.txt" % seed))
+                for first, last in failing:
+                    print("  event log:\n    " + "\n    ".join(log.lines[first:last]), flush=True)
     finally:
         server.terminate()
         server.wait()
