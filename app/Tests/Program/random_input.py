@@ -6,12 +6,17 @@ backend and the standard input on a pseudo-terminal, for a bounded time: random
 clicks (mostly on the menu's and the piano screen's buttons, the keyboard and
 the progress bar), drags, held buttons, wheel turns, every bound key alone, held
 or in quick bursts, typing, terminal keys and garbage bytes, window-close
-requests; when the program ends it is started again. Each run fails on
+requests; when the program ends it is started again. Input starts once the
+window's picture moves. Each run fails on
 
 - a sanitizer report, or an assertion report other than the loop-pause
-  warning whose condition is "FSynchronisationManager->IsEmpty()";
-- a window whose picture stops changing for 10 s (the lines background always
-  moves) without the program ending within the next 5 s;
+  warning whose condition is "FSynchronisationManager->IsEmpty()" and the
+  reports the program makes by design on a seed text with a trailing space or
+  on a piece whose minor variants leave the keyboard (see DESIGNED_REPORTS);
+- a picture that stops changing for 10 s (the lines background always moves,
+  on the menu and on the piano screen) unless the program then ends within
+  5 s: a picture that stands still while the program ends is a quit, which
+  may take 15 s from the last change;
 - a quit that takes over 15 s after a window-close request;
 - an exit status other than 0, or a leak report that is not clean;
 - a terminal left changed: its modes, or a non-blocking flag on the input.
