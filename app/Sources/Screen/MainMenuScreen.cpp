@@ -10,6 +10,7 @@
 #include "utility/Sources/NewOverload.h"
 
 #include <sstream>
+#include <vector>
 
 namespace Global
 {
@@ -196,8 +197,12 @@ void MainMenuScreen::VirtualOnCall(int parCallId)
         return;
     // Once the menu is being left for no screen (Escape, a close request),
     // a click that is still on its way opens nothing: the program ends.
-    if (FScreenLoader != nullptr && FScreenLoader->GetCurrentScreen() != ProjectScreen::MainMenu)
-        return;
+    if (FScreenLoader != nullptr)
+    {
+        std::vector<unsigned int> const queued = FScreenLoader->GetScreensToLoad();
+        if (!queued.empty() && queued.back() == ProjectScreen::Length)
+            return;
+    }
     switch (parCallId)
     {
     case MenuButton::Random:

@@ -249,5 +249,34 @@ namespace
             });
         }
     }
+
+    // Escape on the menu, then a click on "Random" that is dispatched while
+    // the menu is being left for no screen: the program ends, and no piano
+    // screen is asked for.
+    TEST_F(MenuWidgetTest, ClickWhileTheProgramEndsOpensNothing)
+    {
+        SynchronisationManagerToUpdate::CreateInstance();
+        PrioritySynchronisationManagerToUpdate::CreateInstance();
+        {
+            scopedptr<Updater> updater = TRACKED_NEW Updater();
+            scopedptr<Renderer> renderer = TRACKED_NEW Renderer();
+            scopedptr<ScreenLoader> loader = TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW NoQuit());
+            safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
+            loader->RequestLoadScreen(ProjectScreen::MainMenu);
+            loader->RequestGoBackToScreen(ProjectScreen::Length);
+            std::vector<Report> const reports = CaptureReports([&] { menu->OnCall(MenuButton::Random); });
+            EXPECT_TRUE(reports.empty());
+            EXPECT_EQ(loader->GetScreensToLoad(), (std::vector<unsigned int>{2}));
+            EXPECT_EQ(loader->GetHistory(), (std::vector<unsigned int>{2}));
+            menu = nullptr;
+            CaptureReports([&] {
+                Singleton<PrioritySynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<SynchronisationManagerToUpdate>::DeleteInstance();
+                Singleton<PrioritySynchronisationManagerToRender>::DeleteInstance();
+                PrioritySynchronisationManagerToRender::CreateInstance();
+                loader = nullptr;
+            });
+        }
+    }
 } // namespace
 } // namespace UITests

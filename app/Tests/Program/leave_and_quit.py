@@ -6,15 +6,16 @@ Each case is a sequence a hasty user makes, repeated so that it lands in the
 few milliseconds where the work items of the piano screen are still on their
 way while the screen goes:
 - music keys, then the terminal q at once ("Random" playing);
-- the mouse held down on key 48 of "Piano Only", then the terminal q;
+- the mouse held down on key 48 of "Piano Only", then the terminal q or a
+  window-close request;
 - transport keys, mouse notes and the bar's play/pause with Escape in the
   middle, back to the menu and in again, several visits in one run;
 - Escape on the menu, then a click on "Random" while the program ends.
 Every run must end with status 0, a clean leak report, no sanitizer report
 and no assertion report but the tolerated loop-pause warning.
 
-Usage: leave_and_quit.py <Clavina> [rounds [case...]], cases among keys,
-held, visits and menu (all by default).
+Usage: leave_and_quit.py <Clavina> <close_window_request> [rounds [case...]],
+cases among keys, held, visits and menu (all by default).
 Waits are for states (a line on the standard output, a pixel), each with a
 generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
 """
@@ -30,9 +31,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import xvfb  # noqa: E402
 
-PROGRAM = sys.argv[1]
-ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 4
-CASES = sys.argv[3:] or ["keys", "held", "visits", "menu"]
+PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
+ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
+CASES = sys.argv[4:] or ["keys", "held", "visits", "menu"]
 TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
 UI = 0.625  # window pixels per UI unit at 1600 x 900
 TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
@@ -151,7 +152,7 @@ class Program:
         return self.find_caption(RANDOM)
 
     def find_caption(self, point):
-        return any(min(self.pixel((point[0] + dx, point[1])) ) >= 240 for dx in range(-120, 121, 6))
+        return any(min(self.pixel((point[0] + dx, point[1]))) >= 240 for dx in range(-120, 121, 6))
 
     def open_piece(self, button):
         """Clicks the menu button until the piano screen has composed its
@@ -209,8 +210,9 @@ def music_keys_then_terminal_q(display, round_):
     program.finish("round %d: r r r g and the terminal q at once" % round_)
 
 
-def held_key_then_terminal_q(display, round_):
-    """The mouse holds key 48 of the piano alone when the terminal q comes."""
+def held_key_then_quit(display, round_):
+    """The mouse holds key 48 of the piano alone when the terminal q (even
+    rounds) or a window-close request (odd rounds) comes."""
     program = Program(display)
     if not check(program.find_window(), "window appears"):
         return program.finish("held key, then q")
@@ -219,11 +221,15 @@ def held_key_then_terminal_q(display, round_):
     unlit = program.pixel(KEY_48)
     program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1")
     check(wait_for(lambda: program.pixel(KEY_48) != unlit, 10), "round %d: the held key lights" % round_)
-    program.terminal_key("q")
+    way = "the terminal q" if round_ % 2 == 0 else "a window-close request"
+    if round_ % 2 == 0:
+        program.terminal_key("q")
+    else:
+        subprocess.run([CLOSE_HELPER, program.window], env=program.env)
     status = wait_for(lambda: program.process.poll() is not None, 60)
     program.xdotool("mouseup", "1")
     check(status, "round %d: the program ends while the key is held" % round_)
-    program.finish("round %d: key 48 held and the terminal q" % round_)
+    program.finish("round %d: key 48 held and %s" % (round_, way))
 
 
 def commands_at_screen_change(display):
@@ -233,11 +239,12 @@ def commands_at_screen_change(display):
     if not check(program.find_window(), "window appears"):
         return program.finish("commands at a screen change")
     bar = (800, 873)
-    # G composes a new piece on the update thread: the keys that follow it
-    # within the step (Escape among them) are posted while that step's
-    # normal pass is busy, so they wait behind the pause.
+    # The keys after Escape in a burst are dispatched in the frame that
+    # pauses the loops, their commands posted while the screen starts to go.
+    # None: mouse notes and the bar's play/pause instead of keys.
     bursts = [
         ["g", "Escape", "r", "space", "s"],
+        None,
         ["m", "Escape", "BackSpace", "minus", "equal", "0"],
         ["g", "space", "Escape", "g", "r", "m"],
     ]
@@ -245,10 +252,9 @@ def commands_at_screen_change(display):
         if not check(program.back_on_menu() and program.open_piece(RANDOM), "visit %d: \"Random\" plays" % visit):
             break
         program.xdotool("windowfocus", program.window)
-        kind = visit % 4
-        if kind < 3:
-            first, rest = bursts[kind][0], bursts[kind][1:]
-            program.xdotool("key", first, "sleep", "0.03", "key", "--delay", "2", *rest)
+        burst = bursts[visit % len(bursts)]
+        if burst is not None:
+            program.xdotool("key", burst[0], "sleep", "0.03", "key", "--delay", "2", *burst[1:])
         else:
             # Mouse notes and the bar's play/pause, then Escape at once.
             program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1", "mousemove",
@@ -275,11 +281,15 @@ def escape_then_random(display, round_):
 
 def main():
     server, display = xvfb.start_xvfb(1920, 1080)
+    # The server may take connections a little after it has named its display.
+    env = dict(os.environ, DISPLAY=display)
+    wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode
+             == 0, 10)
     try:
         for round_ in range(ROUNDS if "keys" in CASES else 0):
             music_keys_then_terminal_q(display, round_)
         for round_ in range(ROUNDS if "held" in CASES else 0):
-            held_key_then_terminal_q(display, round_)
+            held_key_then_quit(display, round_)
         if "visits" in CASES:
             commands_at_screen_change(display)
         for round_ in range(ROUNDS if "menu" in CASES else 0):

@@ -337,11 +337,20 @@ def run_without_terminal(env, screen):
         check(count(buttons, white) < 20, "\"Random\": the buttons have left")
         xdotool(env, "windowfocus", window)
         xdotool(env, "key", "Escape")
-        time.sleep(2.0)
+
+        def menu_buttons(rows):
+            return [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)]
+                    for row in rows[int(680 * RATIO): int(930 * RATIO)]]
+
+        # The way back takes the panels' exit animations and the buttons'
+        # entry: looked at until they stand, for at most 30 s.
+        deadline = time.monotonic() + 30.0
         back = screen.grab(x, y, w, h)
+        while count(menu_buttons(back), white) <= 150 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            back = screen.grab(x, y, w, h)
         save_png(back, os.path.join(SHOTS, "menu_again.png"))
-        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in back[int(680 * RATIO): int(930 * RATIO)]]
-        check(count(buttons, white) > 150, "Escape: back on the menu, its buttons in place")
+        check(count(menu_buttons(back), white) > 150, "Escape: back on the menu, its buttons in place")
         subprocess.run([CLOSE_HELPER, window], env=env)
     finish(process, out, err, "window-close request")
 

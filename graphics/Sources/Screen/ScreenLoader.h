@@ -38,7 +38,9 @@
 //                  thread): that loop keeps draining its priority queue.
 //                  Inside it, a half takes the update loop's mutex before
 //                  the screen's own (see below); no path takes them the other
-//                  way round, and none takes FLoaderMutex under either.
+//                  way round, and none takes FLoaderMutex under either. An
+//                  unload half runs its loop's waiting items first, under
+//                  that loop's own mutex alone, released before the others.
 //   FRequestMutex  guards the request queue, the history, the state, the
 //                  finished flags, the active screen and the animated lists;
 //                  held for short changes only, never while a screen's hook,
