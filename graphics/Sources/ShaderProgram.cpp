@@ -27,6 +27,7 @@ ShaderProgram::ShaderProgram(char const* parName, char const* parVertexPath, cha
     , FIDVertexShader(0)
     , FIDGeometryShader(0)
     , FIDFragmentShader(0)
+    , FFailed(false)
 {
     Build(parVertexPath, nullptr, parFragmentPath);
 }
@@ -38,6 +39,7 @@ ShaderProgram::ShaderProgram(char const* parName, char const* parVertexPath, cha
     , FIDVertexShader(0)
     , FIDGeometryShader(0)
     , FIDFragmentShader(0)
+    , FFailed(false)
 {
     Build(parVertexPath, parGeometryPath, parFragmentPath);
 }
@@ -47,14 +49,14 @@ ShaderProgram::ShaderProgram(char const* parName, char const* parVertexPath, cha
 // keep a valid (if useless) object.
 void ShaderProgram::Build(char const* parVertexPath, char const* parGeometryPath, char const* parFragmentPath)
 {
-    FIDVertexShader = LoadShader(LoadFile(parVertexPath), GL_VERTEX_SHADER);
+    FIDVertexShader = BuildStage(parVertexPath, GL_VERTEX_SHADER);
     ASSERT_ERROR(FIDVertexShader != 0);
     if (parGeometryPath != nullptr)
     {
-        FIDGeometryShader = LoadShader(LoadFile(parGeometryPath), GL_GEOMETRY_SHADER);
+        FIDGeometryShader = BuildStage(parGeometryPath, GL_GEOMETRY_SHADER);
         ASSERT_ERROR(FIDGeometryShader != 0);
     }
-    FIDFragmentShader = LoadShader(LoadFile(parFragmentPath), GL_FRAGMENT_SHADER);
+    FIDFragmentShader = BuildStage(parFragmentPath, GL_FRAGMENT_SHADER);
     ASSERT_ERROR(FIDFragmentShader != 0);
 
     FID = glCreateProgram();
@@ -69,6 +71,7 @@ void ShaderProgram::Build(char const* parVertexPath, char const* parGeometryPath
     glGetProgramiv(FID, GL_LINK_STATUS, &linkStatus);
     if (linkStatus != GL_TRUE)
     {
+        FFailed = true;
         char log[kLogSize] = {};
         glGetProgramInfoLog(FID, kLogSize, nullptr, log);
         ASSERT_ERROR(linkStatus == GL_TRUE, "Link error: ", FName, ": ", log);
@@ -76,6 +79,17 @@ void ShaderProgram::Build(char const* parVertexPath, char const* parGeometryPath
 
     Use();
     LoadUniformMap();
+}
+
+unsigned int ShaderProgram::BuildStage(char const* parPath, unsigned int parType)
+{
+    unsigned int const shader = LoadShader(LoadFile(parPath), parType, parPath);
+    GLint compiled = GL_FALSE;
+    if (shader != 0)
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+        FFailed = true;
+    return shader;
 }
 
 ShaderProgram::~ShaderProgram()
@@ -126,14 +140,14 @@ char* ShaderProgram::LoadFile(char const* parPath) const
     return buffer;
 }
 
-unsigned int ShaderProgram::LoadShader(char* parText, unsigned int parType) const
+unsigned int ShaderProgram::LoadShader(char* parText, unsigned int parType, char const* parPath) const
 {
-    unsigned int const shader = CompileShader(parText, parType);
+    unsigned int const shader = CompileShader(parText, parType, parPath);
     TrackedDeleteArray(parText);
     return shader;
 }
 
-unsigned int ShaderProgram::CompileShader(char const* parText, unsigned int parType) const
+unsigned int ShaderProgram::CompileShader(char const* parText, unsigned int parType, char const* parPath) const
 {
     if (parText == nullptr)
         return 0;
@@ -149,7 +163,10 @@ unsigned int ShaderProgram::CompileShader(char const* parText, unsigned int parT
     {
         char log[kLogSize] = {};
         glGetShaderInfoLog(shader, kLogSize, nullptr, log);
-        ASSERT_ERROR(false, "Shader error: ", log);
+        if (parPath != nullptr)
+            ASSERT_ERROR(false, "Shader error: ", parPath, ": ", log);
+        else
+            ASSERT_ERROR(false, "Shader error: ", log);
     }
     // A failed shader is kept: it is attached, linked and deleted with the program.
     return shader;
@@ -185,6 +202,9 @@ int ShaderProgram::FindUniform(char const* parName, char const* parTypeWord) con
     auto const it = FUniformMap.find(parName);
     if (it == FUniformMap.end())
     {
+        // A failed program has said so once; its users would say it every frame.
+        if (FFailed)
+            return -1;
         ASSERT_WARNING(false, FName, ": ", parName, ", ", parTypeWord);
         return -1;
     }

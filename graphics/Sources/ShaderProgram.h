@@ -27,14 +27,19 @@ public:
 
     void Use() const;
     unsigned int GetID() const { return FID; }
+    // A stage file missing, a stage that did not compile or a link that
+    // failed, each reported once when the program was made: drawing with it
+    // is skipped, and its uniform setters do nothing without a report.
+    bool HasFailed() const { return FFailed; }
 
     // Whole text file as a new NUL-terminated buffer (tracked array, owned by
     // the caller), or null when the file cannot be opened.
     char* LoadFile(char const* parPath) const;
     // Compiles parText (may be null) and releases it; shader id or 0.
-    unsigned int LoadShader(char* parText, unsigned int parType) const;
+    // parPath, when given, names the file in the compilation report.
+    unsigned int LoadShader(char* parText, unsigned int parType, char const* parPath = nullptr) const;
     // Shader id (kept after a failed compilation, which is reported) or 0.
-    unsigned int CompileShader(char const* parText, unsigned int parType) const;
+    unsigned int CompileShader(char const* parText, unsigned int parType, char const* parPath = nullptr) const;
     void LoadUniformMap();
 
     // A name that the program lacks is reported as a Warning; nothing is set.
@@ -49,6 +54,9 @@ public:
 
 private:
     void Build(char const* parVertexPath, char const* parGeometryPath, char const* parFragmentPath);
+    // Compiles one stage from its file; a stage that cannot be used marks the
+    // program failed. Returns the shader id or 0.
+    unsigned int BuildStage(char const* parPath, unsigned int parType);
     // Location of parName, or -1 after the Warning naming parTypeWord.
     int FindUniform(char const* parName, char const* parTypeWord) const;
 
@@ -58,5 +66,6 @@ private:
     unsigned int FIDGeometryShader;
     unsigned int FIDFragmentShader;
     std::unordered_map<std::string, int> FUniformMap;
+    bool FFailed;
 };
 } // namespace Global

@@ -5,12 +5,15 @@
 
 #include "graphics/Sources/Parser/PNGParser/png_parser.h"
 #include "utility/Sources/Assert.h"
+#include "utility/Sources/GlobalPath.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace Global
@@ -129,6 +132,43 @@ namespace
         return id;
     }
 
+    enum class FileCheck
+    {
+        Fits,
+        CannotOpen,
+        TooLarge,
+    };
+
+    // Reads the size that the file's header declares, without decoding, and
+    // compares it with the largest texture the GL takes. A file whose header
+    // cannot be read is left to the decoder, which says why.
+    FileCheck CheckFile(std::string const& parPath, unsigned int& parWidth, unsigned int& parHeight,
+                        unsigned int& parLargest)
+    {
+        parWidth = 0;
+        parHeight = 0;
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        parLargest = largest > 0 ? static_cast<unsigned int>(largest) : 0u;
+
+        FILE* const file = std::fopen(parPath.c_str(), "rb");
+        if (file == nullptr)
+            return FileCheck::CannotOpen;
+        unsigned char first[33];
+        bool const hasHeader = PNG::getFirstBuffer(first, file) && PNG::checkBufferStartValidity(first);
+        std::fclose(file);
+        if (!hasHeader)
+            return FileCheck::Fits;
+        PNG::s_IHDR_chunk header;
+        PNG::getIHDRFromBuffer(&header, first);
+        parWidth = header.width;
+        parHeight = header.height;
+        // Without a GL answer (no context) there is no limit to apply.
+        if (parLargest != 0 && (parWidth > parLargest || parHeight > parLargest))
+            return FileCheck::TooLarge;
+        return FileCheck::Fits;
+    }
+
     // Uploads a pixel buffer as it is; the pixel-store state is not changed.
     GLuint UploadPixels(unsigned char const* parDatas, unsigned int parWidth, unsigned int parHeight,
                         int parInternalFormat, unsigned int parFormat)
@@ -141,17 +181,42 @@ namespace
     }
 } // namespace
 
+// A file that cannot be used gives one report naming it, and an empty
+// texture that its users skip (HasFailed).
 Texture::Texture(PNGFile const& parFile)
     : FID(0)
     , FDatas(nullptr)
     , FWidth(0)
     , FHeight(0)
+    , FFailed(false)
 {
+    std::string const path = gGlobalPath + "/" + parFile.getPath();
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int largest = 0;
+    FileCheck const check = CheckFile(path, width, height, largest);
+    if (check != FileCheck::Fits)
+    {
+        if (check == FileCheck::CannotOpen)
+            ASSERT_ERROR(false, "Cannot open texture: ", path);
+        else
+            ASSERT_ERROR(width <= largest && height <= largest, path, ": ", width, " x ", height,
+                         " is larger than the largest texture, ", largest);
+        FFailed = true;
+        FID = GenerateTexture();
+        return;
+    }
+
     PNG::s_image_data image = {};
     PNG::E_PNG_PARSING_ERROR const test_parse = PNG::test_parse(parFile.getPath(), &image, PNG::PNG_REVERSE_VERTICAL);
-    ASSERT_ERROR(test_parse == PNG::PNG_FINE, "couldnt parse the image ! : ", static_cast<int>(test_parse));
-
     FDatas = image.pixels;
+    if (!ASSERT_ERROR(test_parse == PNG::PNG_FINE, "couldnt parse the image ! : ", static_cast<int>(test_parse), ": ",
+                      path))
+    {
+        FFailed = true;
+        FID = GenerateTexture();
+        return;
+    }
     FWidth = image.width;
     FHeight = image.height;
     FID = UploadDecodedImage(FDatas, image.size, FWidth, FHeight, image.channels, image.bitDepth);
@@ -163,6 +228,7 @@ Texture::Texture(unsigned char* parDatas, unsigned int parWidth, unsigned int pa
     , FDatas(parDatas)
     , FWidth(parWidth)
     , FHeight(parHeight)
+    , FFailed(false)
 {
     FID = UploadPixels(FDatas, FWidth, FHeight, parInternalFormat, parFormat);
 }
@@ -171,6 +237,9 @@ Texture::~Texture()
 {
     CheckRenderThread();
     glDeleteTextures(1, &FID);
+    // A file that failed has said so already; it may have no pixels.
+    if (FFailed && FDatas == nullptr)
+        return;
     if (!ASSERT_FATAL(FDatas != nullptr))
         return;
     TrackedDeleteArray(FDatas);

@@ -41,7 +41,9 @@ public:
 
     // Decodes the file and uploads it in the format of the image (grey, grey
     // and alpha, RGB or RGBA; 8 or 16 bits per sample). A file that cannot be
-    // decoded is reported and gives a texture without content.
+    // opened, whose header declares a size beyond the GL's largest texture
+    // (refused before decoding) or that cannot be decoded is reported once,
+    // with its path, and gives a failed texture without content.
     explicit Texture(PNGFile const& parFile);
     // Takes ownership of parDatas (tracked array of width x height pixels in
     // parFormat, one byte per sample) and uploads it.
@@ -51,6 +53,8 @@ public:
 
     // Binds to GL_TEXTURE_2D of the active texture unit.
     void Bind() const;
+    // The file could not be used: nothing is worth drawing with it.
+    bool HasFailed() const { return FFailed; }
     unsigned int GetWidth() const { return FWidth; }
     unsigned int GetHeight() const { return FHeight; }
 
@@ -59,5 +63,6 @@ private:
     unsigned char* FDatas;
     unsigned int FWidth;
     unsigned int FHeight;
+    bool FFailed;
 };
 } // namespace Global

@@ -104,7 +104,8 @@ Font* FontManager::GetFont(char const* parName, int parStyle)
     // Without a library FreeType cannot even report a missing file.
     if (FLibrary != nullptr)
         fterrortest = FT_New_Face(FLibrary, ss.str().c_str(), 0, &face);
-    ASSERT_ERROR(fterrortest == FT_Err_Ok, "FT_New_Face(FLibrary, ss.str().c_str(), 0, &face)", ": ", fterrortest);
+    ASSERT_ERROR(fterrortest == FT_Err_Ok, "FT_New_Face(FLibrary, ss.str().c_str(), 0, &face)", ": ", fterrortest, ": ",
+                 ss.str());
     if (fterrortest != FT_Err_Ok)
         face = nullptr;
 

@@ -67,7 +67,8 @@ namespace TextProcessor
     {
         if (!ASSERT_FATAL(parFont.font != nullptr))
             return;
-        ASSERT_ERROR(parFont.font->GetFace() != nullptr);
+        // A font without a face failed to load and said so then, with its
+        // file; text in it is left out quietly.
         std::uint32_t const size = PixelSize(parFont, parScale);
         FT_Face const face = parFont.font->GetFace();
         if (face == nullptr)

@@ -54,7 +54,7 @@ namespace UI
     {
         // Without its program (reported at construction) the box draws only
         // its children.
-        if (FShaderProgram != nullptr && FVAO != nullptr)
+        if (FShaderProgram != nullptr && !FShaderProgram->HasFailed() && FVAO != nullptr)
         {
             BoundingBox const frame = parContext.FMainBox->PixelCoords();
             BoundingBox const own = GetBBox().PixelCoords();

@@ -86,8 +86,11 @@ namespace UI
 
     void UISimpleTextureComponent::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        // Without a texture (reported) the quad draws only its children.
-        if (ASSERT_FATAL(FTexture != nullptr) && FShaderProgram != nullptr && FVAO != nullptr)
+        // Without a texture (reported), with a texture whose file failed or a
+        // program that failed (both reported when made) the quad draws only
+        // its children.
+        if (ASSERT_FATAL(FTexture != nullptr) && !FTexture->HasFailed() && FShaderProgram != nullptr &&
+            !FShaderProgram->HasFailed() && FVAO != nullptr)
         {
             BoundingBox const frame = parContext.FMainBox->PixelCoords();
             FTexture->Bind();

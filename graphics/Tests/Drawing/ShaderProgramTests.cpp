@@ -219,8 +219,10 @@ TEST_F(ShaderProgramTest, CompileErrorIsReportedWithTheLog)
     ASSERT_NE(program, nullptr);
     std::vector<std::string> const summary = Summary(reports);
     ASSERT_EQ(summary.size(), 2u) << testing::PrintToString(summary);
-    EXPECT_THAT(summary[0], StartsWith("Error false: Shader error: "));
-    EXPECT_THAT(summary[0].size(), testing::Gt(std::string("Error false: Shader error: ").size()));
+    // The report names the stage's file, then gives the log.
+    std::string const head = "Error false: Shader error: " + (Folder("broken") / "fragment.glsl").string() + ": ";
+    EXPECT_THAT(summary[0], StartsWith(head));
+    EXPECT_THAT(summary[0].size(), testing::Gt(head.size()));
     EXPECT_THAT(summary[1], StartsWith("Error linkStatus == GL_TRUE: Link error: broken: "));
     // The failed stage stays attached and goes with the program.
     EXPECT_EQ(AttachedShaders(*program), 2);
@@ -241,6 +243,49 @@ TEST_F(ShaderProgramTest, LinkErrorIsReported)
     EXPECT_THAT(summary[0], StartsWith("Error linkStatus == GL_TRUE: Link error: unlinked: "));
     EXPECT_THAT(summary[0], HasSubstr("vHelper"));
     EXPECT_FALSE(IsLinked(*program));
+}
+
+// A program that failed is reported when it is made, then its users draw
+// nothing with it every frame: its setters stay quiet. A good program is not
+// marked failed.
+TEST_F(ShaderProgramTest, FailedProgramIsMarkedAndItsSettersStayQuiet)
+{
+    WriteProgram("good");
+    WriteProgram("uncompiled", kVertex, "#version 410 core\nout vec4 outColor;\nvoid main() { outColor = 1 }\n");
+    WriteProgram("unlinked", kVertex,
+                 "#version 410 core\nfloat vHelper();\nout vec4 outColor;\n"
+                 "void main() { outColor = vec4(vHelper()); }\n");
+    Write("nofragment", "vertex.glsl", kVertex);
+    struct Case
+    {
+        char const* name;
+        bool failed;
+    };
+    Case const cases[] = {{"good", false}, {"uncompiled", true}, {"unlinked", true}, {"nofragment", true}};
+    for (Case const& c : cases)
+    {
+        std::vector<Report> loading;
+        refptr<ShaderProgram> const program = Load(c.name, &loading);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->HasFailed(), c.failed) << c.name;
+        EXPECT_EQ(loading.empty(), !c.failed) << c.name;
+        if (!c.failed)
+            continue;
+        float const values[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+        auto const frames = CaptureReports([&] {
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                program->Use();
+                program->UpdateUniform1f("uAlpha", 1.0f);
+                program->UpdateUniform2f("uFrameSize", 1.0f, 2.0f);
+                program->UpdateUniform4f("uColor", 1.0f, 2.0f, 3.0f, 4.0f);
+                program->UpdateUniform2fv("uFramePosition", 2, values);
+                program->UpdateUniform4fvAt("uNotes[0]", 1, values);
+                program->UpdateUniform1ui("uCount", 1u);
+            }
+        });
+        EXPECT_THAT(Summary(frames), ElementsAre()) << c.name;
+    }
 }
 
 TEST_F(ShaderProgramTest, UnknownFolderKeyAndNoFolderAtAll)

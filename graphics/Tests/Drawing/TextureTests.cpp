@@ -216,7 +216,9 @@ TEST_F(TextureTest, MissingThreadRegistryIsReported)
     EXPECT_THAT(Summary(reports), ElementsAre("Fatal ThreadManager::HasInstance()"));
 }
 
-TEST_F(TextureTest, MissingFileGivesTheReportsAndAnEmptyTexture)
+// A missing file is one report with its path, and a failed, empty texture
+// that says nothing more when destroyed.
+TEST_F(TextureTest, MissingFileGivesOneReportAndAFailedTexture)
 {
     std::string const savedPath = gGlobalPath;
     gGlobalPath = FFolder.string();
@@ -224,16 +226,65 @@ TEST_F(TextureTest, MissingFileGivesTheReportsAndAnEmptyTexture)
     auto reports = CaptureReports([&] { texture = TRACKED_NEW Texture(Texture::PNGFile("Assets/Textures/none.png")); });
     gGlobalPath = savedPath;
     EXPECT_THAT(Summary(reports),
-                ElementsAre("Error file != nullptr: " + FFolder.string() + "/Assets/Textures/none.png",
-                            "Error test_parse == PNG::PNG_FINE: couldnt parse the image ! : 3",
-                            "Fatal parDatas != nullptr"));
-    ASSERT_EQ(reports.size(), 3u);
-    EXPECT_THAT(reports[1].file, testing::MatchesRegex("Sources/Texture\\.cpp"));
+                ElementsAre("Error false: Cannot open texture: " + FFolder.string() + "/Assets/Textures/none.png"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports[0].file, testing::MatchesRegex("Sources/Texture\\.cpp"));
+    EXPECT_TRUE(texture->HasFailed());
     EXPECT_EQ(texture->GetWidth(), 0u);
     EXPECT_EQ(texture->GetHeight(), 0u);
     EXPECT_EQ(LevelWidth(*texture), 0);
     reports = CaptureReports([&] { TrackedDelete(texture); });
-    EXPECT_THAT(Summary(reports), ElementsAre("Fatal FDatas != nullptr"));
+    EXPECT_THAT(Summary(reports), ElementsAre());
+}
+
+// A header declaring more than the GL's largest texture is refused before
+// anything is decoded or allocated for it: one report naming the file and
+// the size. The largest size itself is taken, and the decoder's rules for
+// data cut short stay (the rows never sent are zeros).
+TEST_F(TextureTest, DeclaredSizeBeyondTheLargestTextureIsRefusedBeforeDecoding)
+{
+    GLint largestInt = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestInt);
+    ASSERT_GT(largestInt, 0);
+    std::uint32_t const largest = std::uint32_t(largestInt);
+    struct Case
+    {
+        char const* name;
+        std::uint32_t width;
+        std::uint32_t height;
+        unsigned char colorType;
+    };
+    // The palette image would be refused by the decoder with its own report:
+    // the size is looked at first.
+    Case const refused[] = {
+        {"wide.png", largest + 1, 1, 6},  {"tall.png", 1, largest + 1, 6},    {"huge.png", 65536, 65536, 6},
+        {"widest.png", 0x7FFFFFFF, 2, 2}, {"palette.png", largest + 1, 1, 3},
+    };
+    for (Case const& c : refused)
+    {
+        std::vector<DrawingTests::Report> reports;
+        refptr<Texture> texture =
+            LoadPNG(c.name, DrawingTests::MakePNG(c.width, c.height, 8, c.colorType, {}, false), &reports);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_THAT(Summary(reports),
+                    ElementsAre("Error width <= largest && height <= largest: " + (FFolder / c.name).string() + ": " +
+                                std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                " is larger than the largest texture, " + std::to_string(largest)))
+            << c.name;
+        EXPECT_TRUE(texture->HasFailed()) << c.name;
+        EXPECT_EQ(texture->GetWidth(), 0u) << c.name;
+        EXPECT_EQ(LevelWidth(*texture), 0) << c.name;
+        reports = CaptureReports([&] { texture = nullptr; });
+        EXPECT_THAT(Summary(reports), ElementsAre()) << c.name;
+    }
+
+    // At the largest size, a row of it: decoded (its data is cut short).
+    std::vector<DrawingTests::Report> reports;
+    refptr<Texture> const fits = LoadPNG("fits.png", DrawingTests::MakePNG(largest, 1, 8, 6, {}, false), &reports);
+    EXPECT_THAT(Summary(reports), ElementsAre());
+    EXPECT_FALSE(fits->HasFailed());
+    EXPECT_EQ(fits->GetWidth(), largest);
+    EXPECT_EQ(LevelWidth(*fits), GLint(largest));
 }
 
 TEST_F(TextureTest, DamagedFilesUploadNothingUnsafe)
@@ -241,10 +292,12 @@ TEST_F(TextureTest, DamagedFilesUploadNothingUnsafe)
     // Palette images are refused by the decoder: no pixels at all.
     std::vector<DrawingTests::Report> reports;
     refptr<Texture> texture = LoadPNG("palette.png", DrawingTests::MakePNG(2, 2, 8, 3, {{0, 1}, {1, 0}}), &reports);
-    EXPECT_THAT(Summary(reports), ElementsAre("Error test_parse == PNG::PNG_FINE: couldnt parse the image ! : 1",
-                                              "Fatal parDatas != nullptr"));
+    EXPECT_THAT(Summary(reports), ElementsAre("Error test_parse == PNG::PNG_FINE: couldnt parse the image ! : 1: " +
+                                              (FFolder / "palette.png").string()));
+    EXPECT_TRUE(texture->HasFailed());
     EXPECT_EQ(LevelWidth(*texture), 0);
-    CaptureReports([&] { texture = nullptr; });
+    reports = CaptureReports([&] { texture = nullptr; });
+    EXPECT_THAT(Summary(reports), ElementsAre());
 
     // Samples below 8 bits are not unpacked: nothing to upload.
     texture = LoadPNG("grey1.png", DrawingTests::MakePNG(8, 1, 1, 0, {{0xA5}}), &reports);
@@ -252,13 +305,6 @@ TEST_F(TextureTest, DamagedFilesUploadNothingUnsafe)
                                               "channels: 1, bit depth: 1"));
     EXPECT_EQ(LevelWidth(*texture), 0);
     texture = nullptr;
-
-    // A header announcing an image far larger than its data: whatever the
-    // decoder makes of it, nothing is read beyond what it delivered.
-    texture = LoadPNG("huge.png", DrawingTests::MakePNG(65536, 65536, 8, 6, {}, false), &reports);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(LevelWidth(*texture), 0);
-    CaptureReports([&] { texture = nullptr; });
 
     // Image data cut short: the rows never decoded show as transparent black.
     std::vector<unsigned char> file = DrawingTests::MakePNG(2, 3, 8, 6,

@@ -207,16 +207,22 @@ TEST_F(TextBitmapTest, CaretBoxes)
     EXPECT_EQ(box.GetSize().x(), 1.0f);
     EXPECT_EQ(box.GetSize().y(), static_cast<float>(LineHeight()));
 
-    // A missing font: reported, and a caret of no height.
+    // A missing font: reported when loaded, then a caret of no height each
+    // time, without a report (a caret is placed every frame).
     Font* nowhere = nullptr;
     testing::internal::CaptureStdout();
-    ReportsOf([&] { nowhere = FontManager::GetInstance()->GetFont("Nowhere", 0); });
+    auto const loading = ReportsOf([&] { nowhere = FontManager::GetInstance()->GetFont("Nowhere", 0); });
     testing::internal::GetCapturedStdout();
-    auto const reports = ReportsOf([&] {
-        box = TextProcessor::GetCursorPosition(0, {}, FontProperties(nowhere, Size, FontSize::Pixels), 1.0f, margins);
-    });
-    EXPECT_EQ(reports, (std::vector<std::string>{"Error parFont.font->GetFace() != nullptr"}));
-    EXPECT_EQ(box.GetSize().y(), 0.0f);
+    EXPECT_FALSE(loading.empty());
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        auto const reports = ReportsOf([&] {
+            box =
+                TextProcessor::GetCursorPosition(0, {}, FontProperties(nowhere, Size, FontSize::Pixels), 1.0f, margins);
+        });
+        EXPECT_EQ(reports, std::vector<std::string>{});
+        EXPECT_EQ(box.GetSize().y(), 0.0f);
+    }
 
     std::vector<Glyph> entries;
     Layout(entries, Text(L"ab"));

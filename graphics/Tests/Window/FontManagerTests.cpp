@@ -77,7 +77,7 @@ TEST_F(FontManagerTest, MissingFontIsReportedOnceAndTheProgramGoesOn)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "File Not Found: " + path + "\n");
     ExpectReports(reports, {Expect("Error", FontFile, "FileExists(ss.str().c_str())", path),
                             Expect("Error", FontFile, "fterrortest == FT_Err_Ok",
-                                   "FT_New_Face(FLibrary, ss.str().c_str(), 0, &face): 1")});
+                                   "FT_New_Face(FLibrary, ss.str().c_str(), 0, &face): 1: " + path)});
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetFace(), nullptr);
 

@@ -92,7 +92,8 @@ namespace UI
 
     void LinesBackgroundComponent::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        if (FShaderProgram == nullptr || FVAO == nullptr || parContext.FMainBox == nullptr)
+        if (FShaderProgram == nullptr || FShaderProgram->HasFailed() || FVAO == nullptr ||
+            parContext.FMainBox == nullptr)
             return;
         FShaderProgram->Use();
         float const frameSize[2] = {parContext.FMainBox->GetSize().x(), parContext.FMainBox->GetSize().y()};

@@ -120,7 +120,8 @@ namespace UI
 
     void MusicBackgroundComponent::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        if (FShaderProgram == nullptr || FVAO == nullptr || parContext.FMainBox == nullptr)
+        if (FShaderProgram == nullptr || FShaderProgram->HasFailed() || FVAO == nullptr ||
+            parContext.FMainBox == nullptr)
             return;
         FShaderProgram->Use();
         FShaderProgram->UpdateUniform2fv("uFrameSize", 1, parContext.FMainBox->GetSize().data());

@@ -151,7 +151,8 @@ namespace UI
 
     void PianoKeyCircleEffects::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        if (FShaderProgram == nullptr || FVAO == nullptr || parContext.FMainBox == nullptr)
+        if (FShaderProgram == nullptr || FShaderProgram->HasFailed() || FVAO == nullptr ||
+            parContext.FMainBox == nullptr)
             return;
         BoundingBox const& frame = *parContext.FMainBox;
         FShaderProgram->Use();

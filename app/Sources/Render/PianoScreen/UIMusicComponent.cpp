@@ -97,7 +97,7 @@ namespace UI
 
     void UIMusicComponent::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        if (FShaderProgram != nullptr && parContext.FMainBox != nullptr)
+        if (FShaderProgram != nullptr && !FShaderProgram->HasFailed() && parContext.FMainBox != nullptr)
         {
             BoundingBox const box = GetBBox().PixelCoords();
             BoundingBox const frame = parContext.FMainBox->PixelCoords();

@@ -156,7 +156,8 @@ namespace UI
 
     void UIPianoComponent::VirtualOnDraw(UIRenderContext const& parContext)
     {
-        if (FShaderProgram != nullptr && FVAO != nullptr && parContext.FMainBox != nullptr)
+        if (FShaderProgram != nullptr && !FShaderProgram->HasFailed() && FVAO != nullptr &&
+            parContext.FMainBox != nullptr)
         {
             BoundingBox const frame = parContext.FMainBox->PixelCoords();
             FShaderProgram->Use();
