@@ -253,6 +253,33 @@ TEST_F(MusicPanelTest, AutoHideOnTheClock)
     EXPECT_FALSE(FPanel->IsCursorHidden());
 }
 
+// Mouse activity that comes before the controls are placed again (a frame's
+// input runs before its UI update, after a resize or during a screen change):
+// no report, and the rest over the row still hides nothing.
+TEST_F(MusicPanelTest, MouseActivityBeforeTheControlsArePlacedAgain)
+{
+    Frame();
+    UI::UIMusicInfosController* const infos = FPanel->GetMusicInfosController();
+    Key(GLFW_KEY_I);
+    Frame();
+    BoundingBox const row = FPanel->GetMusicPlayer()->GetBBox();
+    float2 const over(row.GetPosition().x() + 5.0f, row.GetPosition().y() + 5.0f);
+    MoveTo(over);
+    for (UI::UIComponent* part :
+         {static_cast<UI::UIComponent*>(FPanel->GetMusicPlayer()), static_cast<UI::UIComponent*>(infos->GetButton()),
+          static_cast<UI::UIComponent*>(infos->GetBox())})
+        part->InvalidatePlacement();
+    auto const reports = DrawingTests::CaptureReports([&] {
+        MoveTo(float2(over.x() + 1.0f, over.y()));
+        InputManager::GetInstance()->MouseButtonEvent(over, 0, 1);
+        InputManager::GetInstance()->MouseButtonEvent(over, 0, 0);
+    });
+    EXPECT_TRUE(reports.empty()) << DrawingTests::Summary(reports).front();
+    Advance(3.0);
+    Frame();
+    EXPECT_FALSE(FPanel->IsPlayerDisabled());
+}
+
 // The exit fades everything out; HasStopped only once the bar, the timer
 // label and the view are done, also with no piece ever set; mouse activity
 // no longer shows a hidden cursor.

@@ -45,6 +45,19 @@ namespace UI
     {
         if (button != LeftButton)
             return;
+        if (!HasValidPlacement())
+        {
+            // Not placed again since a move or a resize: no box to test. A
+            // press is not taken, a release ends a press without a call; the
+            // content update that follows the placement looks at the cursor.
+            if (action == Release && FIsPressed)
+            {
+                FIsHovered = false;
+                VirtualOnMouseRelease();
+                FIsPressed = false;
+            }
+            return;
+        }
         bool const inside = GetBBox().IsPositionInBox(position);
         if (!FIsHovered && inside)
         {
@@ -72,6 +85,8 @@ namespace UI
 
     void UIButton::VirtualOnCursorMoveEvent(float2 const& /*previous*/, float2 const& current)
     {
+        if (!HasValidPlacement())
+            return;
         bool const inside = GetBBox().IsPositionInBox(current);
         if (inside && !FIsHovered)
             VirtualOnMouseEnter();

@@ -39,6 +39,11 @@ namespace UI
         return FComponent != nullptr ? FComponent->GetBBox() : none;
     }
 
+    bool UIHintHandler::IsPlaced() const
+    {
+        return FComponent != nullptr && FComponent->HasValidPlacement();
+    }
+
     // ---- manager ------------------------------------------------------------------
 
     UIHintManager::UIHintManager(UIManager* parUIManager, unsigned int parLayer)
@@ -174,9 +179,10 @@ namespace UI
         if (!FHintShown)
         {
             FRestTimer.Reset();
+            // A component waiting to be placed again is under no cursor yet.
             for (safeptr<UIHintHandler> const& hint : FHintList)
             {
-                if (hint->GetBBox().IsPositionInBox(parCurrent))
+                if (hint->IsPlaced() && hint->GetBBox().IsPositionInBox(parCurrent))
                 {
                     FRequestedHint = hint.Get();
                     break;
@@ -185,10 +191,12 @@ namespace UI
         }
         else if (ASSERT_FATAL(FRequestedHint != nullptr))
         {
-            if (!FRequestedHint->GetBBox().IsPositionInBox(parCurrent))
+            // The hint shown stays until its component has a box to leave.
+            if (FRequestedHint->IsPlaced() && !FRequestedHint->GetBBox().IsPositionInBox(parCurrent))
                 HideCurrentHintIFN();
         }
-        FCursorInHint = FRequestedHint != nullptr && FRequestedHint->GetBBox().IsPositionInBox(parCurrent);
+        FCursorInHint = FRequestedHint != nullptr && FRequestedHint->IsPlaced() &&
+                        FRequestedHint->GetBBox().IsPositionInBox(parCurrent);
     }
 
     void UIHintManager::VirtualUpdate()

@@ -60,6 +60,9 @@ namespace UI
 
         // The component's box, in UI units.
         BoundingBox const& GetBBox() const;
+        // Whether the component has a box: not while it waits to be placed
+        // again after a move or a resize.
+        bool IsPlaced() const;
         HintProperties const& GetProperties() const { return FProperties; }
 
     private:

@@ -1,7 +1,7 @@
 // Buttons and their feedback: the hover and press table, clicks and bound
 // keys calling the listener, disabled actions, key bindings replaced and
-// removed, the outside look at SetComponent and the hover look of a button
-// that moves under a still cursor.
+// removed, the outside look at SetComponent, the hover look of a button
+// that moves under a still cursor and input before a moved button is placed.
 #include "UIFixture.h"
 
 #include "graphics/Sources/UserInterface/UIGenericButton.h"
@@ -271,6 +271,37 @@ TEST_F(ButtonTest, AButtonMovingUnderAStillCursorTakesItsHoverLook)
     FButton->SetFrameProperties(Absolute(F(10.f, 10.f), F(20.f, 10.f)));
     Frame();
     EXPECT_EQ(FLooks, (Looks{"hover", "outside"}));
+}
+
+// Input that comes before a moved button is placed again (a frame's input
+// runs before its UI update, and a screen change pauses the update) finds no
+// box to test, and no report is made: a press is not taken, the release of an
+// earlier press ends it without a call; the next frame gives the button the
+// look of where the cursor is.
+TEST_F(ButtonTest, InputBeforeAMovedButtonIsPlacedAgainIsNoClick)
+{
+    UIFrameProperties const moved = Absolute(F(50.f, 10.f), F(20.f, 10.f));
+    FButton->SetFrameProperties(moved);
+    auto reports = CaptureReports([&] {
+        CursorTo(F(60.f, 15.f));
+        Click(F(60.f, 15.f));
+    });
+    ExpectReports(reports, {});
+    EXPECT_TRUE(FLooks.empty());
+    Frame();
+    EXPECT_EQ(FLooks, Looks{"hover"});
+
+    Press(F(60.f, 15.f));
+    FButton->SetFrameProperties(Absolute(F(10.f, 10.f), F(20.f, 10.f)));
+    reports = CaptureReports([&] { Release(F(60.f, 15.f)); });
+    ExpectReports(reports, {});
+    EXPECT_FALSE(FButton->IsPressed());
+    EXPECT_TRUE(FListener.calls.empty());
+    FButton->SetFrameProperties(moved);
+    Frame();
+    reports = CaptureReports([&] { Click(F(60.f, 15.f)); });
+    ExpectReports(reports, {});
+    EXPECT_EQ(FListener.calls, std::vector<int>{42});
 }
 
 // A hidden button still tracks the cursor and calls; a deactivated one hears

@@ -1,7 +1,7 @@
 // Hints on the tests' clock: the rest before a hint shows, the fades in and
 // out, leaving during the fade-in, the first registered hint winning, a
-// handler removed while its hint shows, the UI manager's hint operations and
-// the reports of bad styles.
+// handler removed while its hint shows, cursor moves before a component is
+// placed again, the UI manager's hint operations and the reports of bad styles.
 #include "UIFixture.h"
 
 #include "graphics/Sources/UserInterface/UIHintManager.h"
@@ -145,6 +145,30 @@ TEST_F(HintTest, MovingInsideKeepsTheBoxLeavingFadesItOutThenDeactivatesIt)
     EXPECT_EQ(Hints().GetRequestedHint(), FHintA.Get());
     Wait(1.0);
     EXPECT_FALSE(Showing());
+}
+
+// Cursor moves that come before a moved component is placed again (a frame's
+// input runs before its UI update, and a screen change pauses the update):
+// no report, the hint shown stays, and no hint starts on the old box.
+TEST_F(HintTest, CursorMovesBeforeAMovedComponentIsPlacedAgainAreQuiet)
+{
+    CursorTo(InA);
+    Wait(0.25);
+    ASSERT_TRUE(Hints().IsHintShown());
+    UIFrameProperties const moved = Absolute(F(60.f, 40.f), F(20.f, 10.f));
+    FA->SetFrameProperties(moved);
+    auto reports = CaptureReports([&] { CursorTo(F(65.f, 45.f)); });
+    ExpectReports(reports, {});
+    EXPECT_TRUE(Hints().IsHintShown());
+    Frame();
+    CursorTo(Away);
+    EXPECT_FALSE(Hints().IsHintShown());
+
+    FA->SetFrameProperties(Absolute(F(10.f, 10.f), F(20.f, 10.f)));
+    reports = CaptureReports([&] { CursorTo(F(65.f, 45.f)); });
+    ExpectReports(reports, {});
+    Wait(0.3);
+    EXPECT_FALSE(Hints().IsHintShown());
 }
 
 // Leaving while the hint still fades in turns the fade around from where it

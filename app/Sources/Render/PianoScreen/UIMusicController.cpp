@@ -281,8 +281,11 @@ namespace UI
             EnablePlayerIFN();
             FIdleTimer.Reset();
         }
-        FMouseOverControls =
-            FMusicPlayer->GetBBox().IsPositionInBox(parPosition) || FMusicInfosController->IsPositionInBox(parPosition);
+        // Until the transport row is placed again after a resize, what the
+        // last move found stands.
+        if (FMusicPlayer->HasValidPlacement())
+            FMouseOverControls = FMusicPlayer->GetBBox().IsPositionInBox(parPosition) ||
+                                 FMusicInfosController->IsPositionInBox(parPosition);
     }
 
     void UIMusicController::VirtualOnMouseButtonEvent(float2 const& parPosition, int, signed char)

@@ -132,9 +132,10 @@ namespace UI
 
     bool UIMusicInfosController::IsPositionInBox(float2 const& parPosition) const
     {
-        if (FInfosButton->GetBBox().IsPositionInBox(parPosition))
+        // A part waiting to be placed again is under no cursor yet.
+        if (FInfosButton->HasValidPlacement() && FInfosButton->GetBBox().IsPositionInBox(parPosition))
             return true;
-        return IsBoxOpen() && FRectangle->GetBBox().IsPositionInBox(parPosition);
+        return IsBoxOpen() && FRectangle->HasValidPlacement() && FRectangle->GetBBox().IsPositionInBox(parPosition);
     }
 
     void UIMusicInfosController::VirtualOnCall(int parId)
