@@ -126,11 +126,17 @@ function(clavina_library_label out)
   set(${out} ${library} PARENT_SCOPE)
 endfunction()
 
+# The tests that judge timing against the wall clock run through this
+# launcher: at a real-time priority where the system allows it (see the
+# script), so that other work on a busy machine does not hold up the threads
+# whose timing they judge.
+set(CLAVINA_REAL_TIME_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/real_time.sh)
+
 # One ctest test per executable. THREADS marks the tests that the TSan build
 # runs; NO_MAIN for tests that bring their own main (subprocess fixtures);
 # REAL_TIME for tests that measure what is played against the wall clock (the
 # wave recordings): ctest runs them alone, so no other test takes the cores
-# they keep time on.
+# they keep time on, and through CLAVINA_REAL_TIME_LAUNCHER.
 function(clavina_test name)
   cmake_parse_arguments(T "THREADS;NO_MAIN;REAL_TIME" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(CLAVINA_FUZZ)
@@ -149,7 +155,11 @@ function(clavina_test name)
   target_compile_definitions(${name} PRIVATE
     CLAVINA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CLAVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   clavina_file_names(${name} ${CMAKE_CURRENT_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_REAL_TIME)
+    add_test(NAME ${name} COMMAND ${CLAVINA_REAL_TIME_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   clavina_library_label(library)
   set(labels ${library} ${T_LABELS})
   if(T_THREADS)
