@@ -879,7 +879,11 @@ def main_run(args, display):
     closed = program.shot_when("11-infos-closed", lambda image: image.contrast(*INFOS_BOX) < 0.01, 10)
     check(closed.contrast(*INFOS_BOX) < 0.01, "I again closes the infos box")
 
-    # 4. The progress bar and the wheel.
+    # 4. The progress bar and the wheel. On a slow machine the piece may have
+    # played to its end by now: R starts it again, and once it sounds the
+    # bar is clicked.
+    program.key("r")
+    wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > 300, 15)
     program.click(BAR_X0 + (BAR_X1 - BAR_X0) * 0.25, BAR_Y)
     seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
     check(abs(seek.bar_position() - 0.25) < 0.02, "a click at a quarter of the bar seeks there (%.3f)" %
