@@ -805,14 +805,31 @@ def main_run(args, display):
     covers(recording, upcoming, first_frame, search + 2 * RATE)
     continued_mix = recording.mix()
     continues(program, playing, "Space continues")
-    playing_on = program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
+    program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
+    # The bar moves on while the key is on its way and each screenshot is
+    # taken: where it would be without the key follows from its speed,
+    # measured over a second before.
+    bar = []
+    for _ in range(2):
+        looked = time.monotonic()
+        bar.append((looked, program.shot().bar_position()))
+        time.sleep(max(0.0, looked + 1.0 - time.monotonic()))
+    (t1, p1), (t2, p2) = bar
+    speed = (p2 - p1) / (t2 - t1)
     program.key("BackSpace")
     positions = []
-    measure_back = program.shot_when("07-back-a-measure", lambda image: positions.append(image.bar_position()) or
-                                     positions[-1] < playing_on.bar_position() - 0.01, 3, steady=1)
-    check(measure_back.bar_position() < playing_on.bar_position() - 0.01,
-          "Backspace goes back a measure: the bar moves back from %.3f (then %s)" % (
-              playing_on.bar_position(), " ".join("%.3f" % p for p in positions)))
+    deadline = time.monotonic() + 10 * TIME_SCALE
+    while True:
+        looked = time.monotonic()
+        measure_back = program.shot()
+        positions.append((measure_back.bar_position(), p2 + speed * (looked - t2)))
+        if positions[-1][0] < positions[-1][1] - 0.01 or time.monotonic() >= deadline:
+            break
+        time.sleep(0.1)
+    program.save(measure_back, "07-back-a-measure")
+    check(positions[-1][0] < positions[-1][1] - 0.01,
+          "Backspace goes back a measure: the bar moves back from where it would be (%s)" % (
+              " ".join("%.3f for %.3f" % p for p in positions)))
     program.key("s")
     check(silent_after(recording, 1.5), "S stops: the release fades to silence")
 
