@@ -32,8 +32,8 @@ endif()
 # Debug information: line tables only (-g1) wherever nobody steps through the
 # code in a debugger: the sanitizer and fuzz builds, and the tests and
 # benchmarks of the default build (see clavina_line_tables). File and line
-# still show in every stack trace; full -g about doubles these compiles. The
-# libraries and the program of the default build keep full -g.
+# still show in every stack trace; full -g makes these compiles half as long
+# again. The libraries and the program of the default build keep full -g.
 set(CLAVINA_LINE_TABLES $<$<CONFIG:RelWithDebInfo>:-g1>)
 if(CLAVINA_FUZZ OR NOT CLAVINA_SANITIZE STREQUAL "")
   add_compile_options(${CLAVINA_LINE_TABLES})
