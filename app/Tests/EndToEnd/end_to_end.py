@@ -84,8 +84,7 @@ class Program:
         self.stdout_path = os.path.join(args.out, name + ".stdout.txt")
         self.stderr_path = os.path.join(args.out, name + ".stderr.txt")
         self.started = time.monotonic()
-        launcher = [args.launcher] if args.launcher else []
-        self.process = subprocess.Popen(launcher + [args.program, RESOURCES, "common"], stdin=slave,
+        self.process = subprocess.Popen([args.program, RESOURCES, "common"], stdin=slave,
                                         stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"),
                                         env=self.env, cwd=args.work, start_new_session=True)
         os.close(slave)
@@ -1083,9 +1082,6 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--schedule", required=True)
     parser.add_argument("--out", required=True)
-    # Runs the program, which keeps time against the wall clock (e.g. at a
-    # real-time priority).
-    parser.add_argument("--launcher")
     args = parser.parse_args()
     args.program, args.schedule, args.out = (os.path.abspath(p) for p in (args.program, args.schedule, args.out))
     shutil.rmtree(args.out, ignore_errors=True)
