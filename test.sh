@@ -3,13 +3,37 @@
 # ctest: the default build, the ASan + UBSan build of the whole suite, the
 # TSan build of the threading tests and the end-to-end run, and a bounded
 # run of the libFuzzer harnesses. "ctest -L utility" (graphics, app) runs one
-# library's tests.
+# library's tests. Each phase's wall time is printed as it ends, and all of
+# them again at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install_packages.sh
-scripts/check_format.sh
-scripts/setup.sh
+
+phase_times=()
+# phase NAME COMMAND...: runs COMMAND and notes how long it took.
+phase() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  local result=0
+  "$@" || result=$?
+  local spent=$((SECONDS - start))
+  phase_times+=("$(printf '%-26s %3dm%02ds' "$name" $((spent / 60)) $((spent % 60)))")
+  echo "=== $name: $((spent / 60))m$((spent % 60))s"
+  return $result
+}
+print_phase_times() {
+  echo "=== Wall time of each phase"
+  printf '  %s\n' "${phase_times[@]}"
+  local total=$((SECONDS - test_start))
+  echo "  $(printf '%-26s %3dm%02ds' total $((total / 60)) $((total % 60)))"
+}
+test_start=$SECONDS
+
+phase "packages" scripts/install_packages.sh
+phase "format check" scripts/check_format.sh
 source scripts/common.sh
+phase "build (default)" build_folder build
+phase "assets" scripts/make_assets.sh
 source scripts/test_env.sh
 
 jobs=$(nproc)
@@ -21,11 +45,13 @@ run_suite() {
   ctest --test-dir "$folder" --output-on-failure -j "$jobs" "$@" || status=1
 }
 
-run_suite build
-build_folder build-asan -DCLAVINA_SANITIZE=address
-run_suite build-asan
-build_folder build-tsan -DCLAVINA_SANITIZE=thread
-run_suite build-tsan --no-tests=ignore
-CC=clang CXX=clang++ build_folder build-fuzz -DCLAVINA_FUZZ=ON
-run_suite build-fuzz --no-tests=ignore
+phase "ctest (default)" run_suite build
+phase "build (ASan + UBSan)" build_folder build-asan -DCLAVINA_SANITIZE=address
+phase "ctest (ASan + UBSan)" run_suite build-asan
+phase "build (TSan)" build_folder build-tsan -DCLAVINA_SANITIZE=thread
+phase "ctest (TSan)" run_suite build-tsan --no-tests=ignore
+export CC=clang CXX=clang++
+phase "build (fuzz)" build_folder build-fuzz -DCLAVINA_FUZZ=ON
+phase "ctest (fuzz)" run_suite build-fuzz --no-tests=ignore
+print_phase_times
 exit $status

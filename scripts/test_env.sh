@@ -11,10 +11,16 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   CLAVINA_XVFB_PID=$!
   trap 'kill $CLAVINA_XVFB_PID 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
+  # A busy machine may take seconds to start it: up to a minute.
+  for _ in $(seq 600); do
     [ -s "$display_file" ] && break
     sleep 0.1
   done
+  if [ ! -s "$display_file" ]; then
+    echo "Xvfb did not start within a minute." >&2
+    rm -f "$display_file"
+    return 1
+  fi
   export DISPLAY=":$(head -n 1 "$display_file")"
   rm -f "$display_file"
 fi

@@ -581,7 +581,14 @@ ONSET_BOUND = os.environ.get("CLAVINA_E2E_ONSET_MS", "10")
 ONSET_TOLERANCE_MS = None if ONSET_BOUND == "none" else float(ONSET_BOUND) + 1000.0 * PERIOD / RATE
 
 
-def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=(), hidden=None):
+def covers(recording, notes, first_frame, first_search):
+    """Waits until the recording reaches past the last of `notes`, the first
+    expected within `first_search` frames of `first_frame`."""
+    wait_for(lambda: recording.length() >= first_frame + first_search + int((notes[-1][0] - notes[0][0] + 0.5) * RATE),
+             notes[-1][0] - notes[0][0] + first_search / RATE + 10, poll=0.2)
+
+
+def piece_follows(piano, recording, notes, first_frame, first_search, what, ringing=(), hidden=None, mix=None):
     """Checks that the notes are heard on the piece's time line: all but one
     in ten of them (two in a short list) found with a clear peak within the
     tolerance. The few allowed are a quiet note hidden among loud ones that
@@ -589,10 +596,12 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what, ring
     that the recording itself displaces: on a loaded machine the wave
     backend's mixer may fall behind for a moment, and what starts then lands
     early in the file; `hidden` allows another number. Returns the errors of
-    the notes found and the piece's start in seconds."""
-    wait_for(lambda: recording.length() >= first_frame + first_search + int((notes[-1][0] - notes[0][0] + 0.5) * RATE),
-             notes[-1][0] - notes[0][0] + first_search / RATE + 10, poll=0.2)
-    frames, clear = piano.follow(recording.mix(), notes, first_frame, first_search, ringing)
+    the notes found and the piece's start in seconds. With `mix`, the notes
+    are looked for in that earlier copy of the recording."""
+    if mix is None:
+        covers(recording, notes, first_frame, first_search)
+        mix = recording.mix()
+    frames, clear = piano.follow(mix, notes, first_frame, first_search, ringing)
     found = [(note, frame) for note, frame, c in zip(notes, frames, clear) if c]
     errors, start = onset_errors(*zip(*found)) if found else ([], 0.0)
     print("      errors (ms): " + " ".join("%.1f" % e for e in errors))
@@ -721,15 +730,29 @@ def main_run(args, display):
     program.click(WIN_W / 2, WIN_H / 2)
     clicked = time.monotonic()
     titles = [program.grab(TITLE)]
+    looked = [time.monotonic()]
     while time.monotonic() < clicked + 6 * TIME_SCALE and not (
             len(titles) > 10 and not any(image.differs(titles[-1], TITLE, 50) for image in titles[-10:-1])
             and titles[-1].differs(menu, TITLE, 50)):
         time.sleep(0.02)
         titles.append(program.grab(TITLE))
+        looked.append(time.monotonic())
     between = [image for image in titles if image.differs(menu, TITLE, 50) and image.differs(titles[-1], TITLE, 50)]
-    check(titles[-1].differs(menu, TITLE, 50) and between,
-          "\"Random\": the title glides to its new place (%d of %d looks on the way)" % (len(between),
-                                                                                              len(titles)))
+    # The glide lasts half a second. A machine that took longer than that
+    # between the last look at the menu's title and the first one past it
+    # may have missed it whole: then only where the title ends is checked.
+    moved = [i for i, image in enumerate(titles) if image.differs(menu, TITLE, 50)]
+    unseen = 0.0
+    if moved:
+        unseen = looked[moved[0]] - (looked[moved[0] - 1] if moved[0] else clicked)
+    if not between and unseen > 0.5:
+        print("      skip the glide: %.2f s between the last look at the menu's title and the first past it, "
+              "longer than the glide; only where the title ends is checked" % unseen)
+        check(titles[-1].differs(menu, TITLE, 50), "\"Random\": the title comes to its new place")
+    else:
+        check(titles[-1].differs(menu, TITLE, 50) and between,
+              "\"Random\": the title glides to its new place (%d of %d looks on the way)" % (len(between),
+                                                                                                  len(titles)))
     check(wait_for(lambda: "Created in " in program.stdout(), 10), "\"Random\" composes: the timing lines appear")
     out = program.stdout()
     check("Properties: 12345" in out and "Bass: 6" in out, "the report shows the typed seed \"12345 6\"")
@@ -760,10 +783,11 @@ def main_run(args, display):
         program.wait(1)
         return
     heard = recording.first_sound(0, ONSET)
-    errors, start = piece_follows(program.piano, recording, notes[:50], heard, int(0.1 * RATE),
-                                  "the first 50 notes sound at their times")
-    FIGURES["onset error p50 (ms)"] = percentile([abs(e) for e in errors], 0.5)
-    FIGURES["onset error p99 (ms)"] = percentile([abs(e) for e in errors], 0.99)
+    # The notes are looked for in copies of the recording while the piece is
+    # paused or stopped: on a slow or busy machine looking takes long, and the
+    # piece would play on meanwhile, maybe to its end.
+    covers(recording, notes[:50], heard, int(0.1 * RATE))
+    first_mix = recording.mix()
     falling = program.shot("03-playing")
     falling2 = program.shot_when("04-playing", lambda image: image.differs(falling, VIEW), 5, steady=1)
     check(falling.differs(falling2, VIEW), "notes fall in the view")
@@ -773,23 +797,66 @@ def main_run(args, display):
     # held by the pedal and released ones fading ring on through it.
     playing, mark = pauses(program, recording, lambda: program.key("space"), "Space pauses")
     program.save(program.shot(), "05-paused")
-    paused_at = mark / RATE - start
     continued = recording.length()
     program.key("space")
-    # The notes looked for start half a second on, clear of the held notes
-    # that resume at once.
-    upcoming = [note for note in notes if note[0] > paused_at + 0.5][:12]
+    search = int((0.15 + 0.1 * TIME_SCALE) * RATE)
+
+    def after_pause(start):
+        """The notes looked for after the continue, where the first is
+        expected, and the pause's place on the piece's time line, for the
+        piece's start at `start` in the recording. The notes looked for start
+        half a second on, clear of the held notes that resume at once."""
+        paused_at = mark / RATE - start
+        upcoming = [note for note in notes if note[0] > paused_at + 0.5][:12]
+        return upcoming, continued + int((upcoming[0][0] - paused_at) * RATE), paused_at
+
+    # The first sound is the first note, near enough to know how long to
+    # record for (a few notes more).
+    upcoming, first_frame, _ = after_pause(heard / RATE - notes[0][0])
+    covers(recording, upcoming, first_frame, search + 2 * RATE)
+    continued_mix = recording.mix()
+    continues(program, playing, "Space continues")
+    program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
+    # The bar moves on while the key is on its way and each screenshot is
+    # taken: where it would be without the key follows from its speed,
+    # measured over a second before.
+    bar = []
+    for _ in range(2):
+        looked = time.monotonic()
+        bar.append((looked, program.shot().bar_position()))
+        time.sleep(max(0.0, looked + 1.0 - time.monotonic()))
+    (t1, p1), (t2, p2) = bar
+    speed = (p2 - p1) / (t2 - t1)
+    program.key("BackSpace")
+    positions = []
+    deadline = time.monotonic() + 10 * TIME_SCALE
+    while True:
+        looked = time.monotonic()
+        measure_back = program.shot()
+        positions.append((measure_back.bar_position(), p2 + speed * (looked - t2)))
+        if positions[-1][0] < positions[-1][1] - 0.01 or time.monotonic() >= deadline:
+            break
+        time.sleep(0.1)
+    program.save(measure_back, "07-back-a-measure")
+    check(positions[-1][0] < positions[-1][1] - 0.01,
+          "Backspace goes back a measure: the bar moves back from where it would be (%s)" % (
+              " ".join("%.3f for %.3f" % p for p in positions)))
+    program.key("s")
+    check(silent_after(recording, 1.5), "S stops: the release fades to silence")
+
+    # Stopped: the notes are looked for now, in the copies of the recording.
+    errors, start = piece_follows(program.piano, recording, notes[:50], heard, int(0.1 * RATE),
+                                  "the first 50 notes sound at their times", mix=first_mix)
+    FIGURES["onset error p50 (ms)"] = percentile([abs(e) for e in errors], 0.5)
+    FIGURES["onset error p99 (ms)"] = percentile([abs(e) for e in errors], 0.99)
+    upcoming, first_frame, paused_at = after_pause(start)
     # What was struck before the pause rings on where it was (the pedal's
     # notes, the released ones fading); the notes the player held resume with
     # the piece, shifted by as long as the pause lasted, which the notes
     # found a first time tell.
     struck = [(key, int((start + t) * RATE)) for t, key, *_ in notes if paused_at - 10 < t <= paused_at]
     held = [(key, int((start + t) * RATE)) for t, key, _, held in notes if t <= paused_at < t + held + 0.1]
-    first_frame = continued + int((upcoming[0][0] - paused_at) * RATE)
-    search = int((0.15 + 0.1 * TIME_SCALE) * RATE)
-    wait_for(lambda: recording.length() >= first_frame + search + int((upcoming[-1][0] - upcoming[0][0] + 0.5) * RATE),
-             15)
-    frames, clear = program.piano.follow(recording.mix(), upcoming, first_frame, search, struck)
+    frames, clear = program.piano.follow(continued_mix, upcoming, first_frame, search, struck)
     found = [(note, frame) for note, frame, c in zip(upcoming, frames, clear) if c]
     if found:
         shift = onset_errors(*zip(*found))[1] - start
@@ -799,18 +866,8 @@ def main_run(args, display):
     # notes may stay hidden. How well notes keep their times is the first 50
     # notes' check; this one shows the piece goes on along its time line.
     piece_follows(program.piano, recording, upcoming, first_frame, search,
-                  "Space continues: the piece's next notes follow", struck, hidden=len(upcoming) // 3)
-    continues(program, playing, "Space continues")
-    playing_on = program.shot_when(None, lambda image: image.bar_position() > 0.05, 10)
-    program.key("BackSpace")
-    positions = []
-    measure_back = program.shot_when("07-back-a-measure", lambda image: positions.append(image.bar_position()) or
-                                     positions[-1] < playing_on.bar_position() - 0.01, 3, steady=1)
-    check(measure_back.bar_position() < playing_on.bar_position() - 0.01,
-          "Backspace goes back a measure: the bar moves back from %.3f (then %s)" % (
-              playing_on.bar_position(), " ".join("%.3f" % p for p in positions)))
-    program.key("s")
-    check(silent_after(recording, 1.5), "S stops: the release fades to silence")
+                  "Space continues: the piece's next notes follow", struck, hidden=len(upcoming) // 3,
+                  mix=continued_mix)
     restarts(program, recording, lambda: program.key("r"), notes, "R restarts the piece")
     before = timing_lines(program.stdout())
     program.key("g")
@@ -850,7 +907,11 @@ def main_run(args, display):
     closed = program.shot_when("11-infos-closed", lambda image: image.contrast(*INFOS_BOX) < 0.01, 10)
     check(closed.contrast(*INFOS_BOX) < 0.01, "I again closes the infos box")
 
-    # 4. The progress bar and the wheel.
+    # 4. The progress bar and the wheel. On a slow machine the piece may have
+    # played to its end by now: R starts it again, and once it sounds the
+    # bar is clicked.
+    program.key("r")
+    wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > PLAYING, 15)
     program.click(BAR_X0 + (BAR_X1 - BAR_X0) * 0.25, BAR_Y)
     seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
     check(abs(seek.bar_position() - 0.25) < 0.02, "a click at a quarter of the bar seeks there (%.3f)" %

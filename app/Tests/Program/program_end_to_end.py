@@ -2,13 +2,18 @@
 """The real program under an Xvfb of its own.
 
 Run 1 (standard input on a pseudo-terminal): the three path lines, the
-window "Clavina v0.1.1" of 1600 x 900, the main menu 0.1 s and 1 s after the
-first frame (buttons entering, then in place; title and version text),
+window "Clavina v0.1.1" of 1600 x 900, the main menu at its first frame and
+0.1 s later (buttons entering), then once its buttons stand in place (title
+and version text),
 "123456abc" typed into the seed entry shows the same as "12345 6", F to
 fullscreen and back, keypad +, then Escape: status 0.
 Run 2 (standard input on /dev/null): a window-close request: status 0.
 Both: a clean leak report and no assertion report on the standard error but
 the tolerated loop-pause warning.
+
+The checks judge what the program shows, not how fast: each waits for the
+state it looks for, with a generous bound (WAIT), so a slow or busy machine
+only makes the run longer.
 
 Usage: program_end_to_end.py <Clavina> <close_window_request> <screenshot folder>
 """
@@ -30,6 +35,13 @@ PROGRAM, CLOSE_HELPER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SCREEN_W, SCREEN_H = 1920, 1080
 RATIO = 0.625  # window pixels per UI unit at 1600 x 900
 TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
+# How long a state may take to show before the check fails.
+WAIT = 60.0
+# "Piano Only" shows no caption for 0.2 s after its first update step, then
+# slides in over 0.4 s; its caption is white (fully opaque) only near the
+# slide's end. A screenshot taken within this time of the window's creation
+# (the update steps start after it) shows the caption not yet in place.
+ENTRY_UNSEEN = 0.4
 failures = []
 
 
@@ -133,24 +145,43 @@ def start_program(env, stdin_tty):
 
 
 def find_window(env, process):
-    for _ in range(600):
+    """The window's id, or None if the program ends or it does not show
+    within WAIT. Notes in find_window.created_after when the last search
+    that did not find it began: the window was created after that."""
+    find_window.created_after = time.monotonic()
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        asked = time.monotonic()
         found = xdotool(env, "search", "--name", "^Clavina v0.1.1$")
         if found:
             return found.split()[0]
+        find_window.created_after = asked
         if process.poll() is not None:
             return None
         time.sleep(0.05)
     return None
 
 
+def wait_until(predicate, timeout=WAIT, poll=0.1):
+    """Polls `predicate` until it answers something true or `timeout`
+    seconds pass; answers its last answer."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = predicate()
+        if answer or time.monotonic() >= deadline:
+            return answer
+        time.sleep(poll)
+
+
 def geometry(env, window):
-    """Absolute position and size of the window on the screen."""
+    """Absolute position and size of the window on the screen; None when the
+    window has gone meanwhile (the program replaces it, e.g. for fullscreen)."""
     text = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
-
-    def field(name):
-        return int(re.search(name + r":\s+(-?\d+)", text).group(1))
-
-    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+    fields = [re.search(name + r":\s+(-?\d+)", text)
+              for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+    if not all(fields):
+        return None
+    return tuple(int(field.group(1)) for field in fields)
 
 
 def wait_first_frame(env, screen, process):
@@ -159,7 +190,7 @@ def wait_first_frame(env, screen, process):
     may move or be replaced while the program starts). The pixel is polled
     every 2 ms; the window's place is looked up again every 50 ms."""
     window, placed, looked_up = None, None, 0.0
-    deadline = time.monotonic() + 60.0
+    deadline = time.monotonic() + WAIT
     while time.monotonic() < deadline:
         now = time.monotonic()
         if placed is None or now - looked_up > 0.05:
@@ -167,10 +198,12 @@ def wait_first_frame(env, screen, process):
             if window is None:
                 return None, None, None
             placed, looked_up = geometry(env, window), now
+            if placed is None:
+                continue
         x, y, w, h = placed
         r, g, b = screen.grab(x + w // 2, y + h - 20, 1, 1)[0][0:3]
         if b > 150 and r > 80 and b > r:
-            return time.monotonic(), window, geometry(env, window)
+            return time.monotonic(), window, geometry(env, window) or placed
         time.sleep(0.002)
     return None, None, None
 
@@ -185,7 +218,7 @@ def wait_status(process, timeout):
 
 
 def finish(process, out, err, what):
-    status = wait_status(process, 30)
+    status = wait_status(process, WAIT)
     out.seek(0)
     err.seek(0)
     stdout = out.read().decode(errors="replace")
@@ -211,6 +244,7 @@ def run_with_terminal(env, screen):
     if window is None:
         finish(process, out, err, "terminal run")
         return
+    created_after = find_window.created_after
     xdotool(env, "mousemove", "0", "0")
     appeared = time.monotonic()
     first, window, placed = wait_first_frame(env, screen, process)
@@ -223,14 +257,15 @@ def run_with_terminal(env, screen):
         return
     x, y, w, h = placed
     check((w, h) == (1600, 900), "window is 1600 x 900 (got %d x %d)" % (w, h))
-    # The first frame is drawn with the animations at their start; it is
-    # grabbed at once, before the next frame replaces it.
+    # The first frame is drawn with the animations as far as the update
+    # steps have taken them; it is grabbed at once, before the next frame
+    # replaces it.
     shots = {0.0: screen.grab(x, y, w, h)}
+    grabbed = time.monotonic()
     save_png(shots[0.0], os.path.join(SHOTS, "menu_first_frame.png"))
-    for delay in (0.1, 1.0):
-        time.sleep(max(0.0, first + delay - time.monotonic()))
-        shots[delay] = screen.grab(x, y, w, h)
-        save_png(shots[delay], os.path.join(SHOTS, "menu_%.1fs.png" % delay))
+    time.sleep(max(0.0, first + 0.1 - time.monotonic()))
+    shots[0.1] = screen.grab(x, y, w, h)
+    save_png(shots[0.1], os.path.join(SHOTS, "menu_0.1s.png"))
 
     def region(rows, box):
         bx, by, bw, bh = box
@@ -239,15 +274,36 @@ def run_with_terminal(env, screen):
     buttons = [ui_box((x, y), 960, 680 + 85 * i, 640, 80) for i in range(3)]
     title = ui_box((x, y), 780, 180, 1000, 220)
     version = ui_box((x, y), 0, 1400, 400, 40)
-    late = [count(region(shots[1.0], box), white) for box in buttons]
-    first_shot = [count(region(shots[0.0], box), white) for box in buttons]
-    early = [count(region(shots[0.1], box), white) for box in buttons]
-    check(all(n > 50 for n in late), "after 1 s the three captions stand in place %s" % late)
-    check(min(first_shot[2], early[2]) < late[2] // 4,
-          "\"Piano Only\" enters after the first frame (first frame %s, 0.1 s %s)" % (first_shot, early))
-    check(count(region(shots[1.0], title), white) > 500 and count(region(shots[1.0], title), black) > 500,
+
+    def captions(rows):
+        return [count(region(rows, box), white) for box in buttons]
+
+    # The menu once its buttons' entry is over: the captions stand in place
+    # and stay as they are.
+    previous = [None]
+
+    def settled():
+        rows = screen.grab(x, y, w, h)
+        now, before = captions(rows), previous[0]
+        previous[0] = now
+        return rows if all(n > 50 for n in now) and now == before else None
+
+    shots["in place"] = wait_until(settled, poll=0.2) or screen.grab(x, y, w, h)
+    save_png(shots["in place"], os.path.join(SHOTS, "menu_in_place.png"))
+    late = captions(shots["in place"])
+    first_shot, early = captions(shots[0.0]), captions(shots[0.1])
+    check(all(n > 50 for n in late), "the three captions come to stand in place %s" % late)
+    since_created = grabbed - created_after
+    if since_created <= ENTRY_UNSEEN:
+        check(min(first_shot[2], early[2]) < late[2] // 4,
+              "\"Piano Only\" enters after the first frame (first frame %s, 0.1 s %s)" % (first_shot, early))
+    else:
+        print("skip \"Piano Only\" entering: the first frame was grabbed %.3f s after the window's creation, "
+              "later than the %.1f s its entry shows for; only its end state is checked" % (since_created,
+                                                                                             ENTRY_UNSEEN))
+    check(count(region(shots["in place"], title), white) > 500 and count(region(shots["in place"], title), black) > 500,
           "the title is drawn")
-    check(count(region(shots[1.0], version), black) > 30, "the version text is drawn")
+    check(count(region(shots["in place"], version), black) > 30, "the version text is drawn")
 
     # The seed entry, typed into, then left (no caret, no hover).
     entry = ui_box((x, y), 400, 480, 640, 50)
@@ -288,20 +344,37 @@ def run_with_terminal(env, screen):
     reference_rows, reference = type_and_leave(["BackSpace"] * 12, "12345 6")
     save_png(reference_rows, os.path.join(SHOTS, "seed_reference.png"))
     check(text_mask(typed) != text_mask(empty), "typing changes the seed entry")
-    check(sum(map(sum, text_mask(typed))) > 50 and text_mask(typed) == text_mask(reference),
-          "\"123456abc\" shows as \"12345 6\"")
+    # A background line passing behind the text turns a few of the glyphs'
+    # edge pixels white or not; a different text differs in hundreds.
+    typed_mask, reference_mask = text_mask(typed), text_mask(reference)
+    text_pixels = sum(map(sum, typed_mask))
+    differing = sum(a != b for row, other in zip(typed_mask, reference_mask) for a, b in zip(row, other))
+    check(text_pixels > 50 and differing <= text_pixels // 20,
+          "\"123456abc\" shows as \"12345 6\" (%d of %d text pixels differ)" % (differing, text_pixels))
+
+    def size_becomes(size):
+        """The window's size once it is `size`, or the last one seen after
+        WAIT (the window may be replaced meanwhile)."""
+        seen = [None]
+
+        def reached():
+            found = find_window(env, process)
+            placed = geometry(env, found) if found else None
+            seen[0] = placed[2:] if placed else None
+            return found if seen[0] == size else None
+
+        return wait_until(reached, poll=0.2), seen[0]
 
     xdotool(env, "key", "f")
-    time.sleep(1.0)
-    window = find_window(env, process) or window
-    full = geometry(env, window)
-    check(full[2:] == (SCREEN_W, SCREEN_H), "F: the window takes the screen's size (got %s)" % (full[2:],))
+    found, full = size_becomes((SCREEN_W, SCREEN_H))
+    window = found or find_window(env, process) or window
+    check(full == (SCREEN_W, SCREEN_H), "F: the window takes the screen's size (got %s)" % (full,))
     save_png(screen.grab(0, 0, SCREEN_W, SCREEN_H), os.path.join(SHOTS, "fullscreen.png"))
     xdotool(env, "windowfocus", window)
     xdotool(env, "key", "f")
-    time.sleep(1.0)
-    window = find_window(env, process) or window
-    check(geometry(env, window)[2:] == (1600, 900), "F again: 1600 x 900")
+    found, windowed = size_becomes((1600, 900))
+    window = found or find_window(env, process) or window
+    check(windowed == (1600, 900), "F again: 1600 x 900 (got %s)" % (windowed,))
     xdotool(env, "windowfocus", window)
     xdotool(env, "key", "KP_Add")
     time.sleep(0.2)
@@ -324,34 +397,49 @@ def run_without_terminal(env, screen):
         # "Random" once its entry has ended: the title glides to the top
         # (the piano screen's place); Escape brings the menu back.
         x, y, w, h = placed
-        time.sleep(1.0)
-        xdotool(env, "mousemove", "--window", window, str(int(1280 * RATIO)), str(int(720 * RATIO)))
-        xdotool(env, "click", "1")
-        xdotool(env, "mousemove", "0", "0")
-        time.sleep(2.0)
-        piano = screen.grab(x, y, w, h)
+
+        def top_whites(rows):
+            return count([row[3 * int(780 * RATIO): 3 * int(1780 * RATIO)]
+                          for row in rows[int(100 * RATIO): int(250 * RATIO)]], white)
+
+        def button_whites(rows):
+            return count([row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)]
+                          for row in rows[int(680 * RATIO): int(930 * RATIO)]], white)
+
+        def looks(test):
+            """A screenshot on which `test` holds on two in a row (what
+            moves has stopped), or the last one after WAIT."""
+            held, last = [0], [None]
+
+            def steady():
+                last[0] = screen.grab(x, y, w, h)
+                held[0] = held[0] + 1 if test(last[0]) else 0
+                return last[0] if held[0] >= 2 else None
+
+            return wait_until(steady, poll=0.2) or last[0]
+
+        # The buttons take clicks once their entry is over, a little after
+        # they stand in place: a click that comes too early, or that a busy
+        # machine loses, is made again while the buttons stay.
+        looks(lambda rows: button_whites(rows) > 150)
+        for _ in range(3):
+            window = find_window(env, process) or window
+            xdotool(env, "mousemove", "--window", window, str(int(1280 * RATIO)), str(int(720 * RATIO)))
+            time.sleep(0.2)
+            xdotool(env, "click", "1")
+            xdotool(env, "mousemove", "0", "0")
+            if wait_until(lambda: button_whites(screen.grab(x, y, w, h)) < 20, timeout=WAIT / 4, poll=0.2):
+                break
+        piano = looks(lambda rows: top_whites(rows) > 300 and button_whites(rows) < 20)
         save_png(piano, os.path.join(SHOTS, "piano_placeholder.png"))
-        top = [row[3 * int(780 * RATIO): 3 * int(1780 * RATIO)] for row in piano[int(100 * RATIO): int(250 * RATIO)]]
-        check(count(top, white) > 300, "\"Random\": the title moves to the piano screen's place")
-        buttons = [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)] for row in piano[int(680 * RATIO): int(930 * RATIO)]]
-        check(count(buttons, white) < 20, "\"Random\": the buttons have left")
+        check(top_whites(piano) > 300, "\"Random\": the title moves to the piano screen's place")
+        check(button_whites(piano) < 20, "\"Random\": the buttons have left")
         xdotool(env, "windowfocus", window)
         xdotool(env, "key", "Escape")
-
-        def menu_buttons(rows):
-            return [row[3 * int(960 * RATIO): 3 * int(1600 * RATIO)]
-                    for row in rows[int(680 * RATIO): int(930 * RATIO)]]
-
-        # The way back takes the panels' exit animations and the buttons'
-        # entry: looked at until they stand, for at most 30 s.
-        deadline = time.monotonic() + 30.0
-        back = screen.grab(x, y, w, h)
-        while count(menu_buttons(back), white) <= 150 and time.monotonic() < deadline:
-            time.sleep(0.2)
-            back = screen.grab(x, y, w, h)
+        back = looks(lambda rows: button_whites(rows) > 150)
         save_png(back, os.path.join(SHOTS, "menu_again.png"))
-        check(count(menu_buttons(back), white) > 150, "Escape: back on the menu, its buttons in place")
-        subprocess.run([CLOSE_HELPER, window], env=env)
+        check(button_whites(back) > 150, "Escape: back on the menu, its buttons in place")
+        subprocess.run([CLOSE_HELPER, find_window(env, process) or window], env=env)
     finish(process, out, err, "window-close request")
 
 
