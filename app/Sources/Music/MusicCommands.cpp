@@ -47,6 +47,11 @@ namespace Music
     {
         if (!ASSERT_FATAL(FMusicPlayer != nullptr))
             return;
+        // The M key listens from the manager's Init on, before the piano
+        // screen's load step composes the first piece: a command that comes
+        // earlier has no piece to act on and is dropped.
+        if (!FMusicPlayer->HasMusic())
+            return;
         switch (FAction)
         {
         case MusicInputAction::PlayPause:

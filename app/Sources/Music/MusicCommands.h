@@ -38,7 +38,8 @@ namespace Music
     } // namespace MusicInputAction
 
     // One player command; post it with ISynchronisationItem::Post. The
-    // manager and the player must still exist when it runs.
+    // manager and the player must still exist when it runs; before the player
+    // has a piece it does nothing.
     class MusicInputSyncronisationItem : public ISynchronisationItemToUpdate
     {
     public:

@@ -58,6 +58,9 @@ namespace Music
         void SetTime(unsigned int parTimeInUsec);
         // Any thread.
         bool IsPlaying() const { return FIsPlaying.load(std::memory_order_relaxed); }
+        // Whether Init has bound a piece: until then the transport has
+        // nothing to act on. Update thread, or while the update loop is held.
+        bool HasMusic() const { return FMusicGenerator != nullptr; }
 
         // One step of the performance.
         void Update();

@@ -205,6 +205,56 @@ TEST_F(MusicBarTest, APlayNoticeOlderThanThePressKeepsTheContinue)
     }
 }
 
+// A new piece (G, or a terminal key) or any other play that is not the bar's
+// own continue starts the player while the bar is held: the drag gives way.
+// It stops seeking, as soon as the player's flag or the play notice tells,
+// and its release has nothing to continue: the new piece plays on from its
+// start, and nothing is reported.
+TEST_F(MusicBarTest, APieceStartedDuringTheDragEndsIt)
+{
+    struct Case
+    {
+        char const* what;
+        // + and -: the player's flag; P press, M move, R release; p pause
+        // notice, y play notice
+        std::string events;
+        Log expected;
+    };
+    Case const cases[] = {
+        {"new piece after the bar's pause, moves between", "+P-pM+MppyMR", {"seek 50", "play/pause", "seek 100"}},
+        {"new piece after the bar's pause, notices first", "+P-pM+ppyMR", {"seek 50", "play/pause", "seek 100"}},
+        {"new piece on a piece that was paused", "-PM+MppyMR", {"seek 50", "seek 100"}},
+        {"new piece right after the bar's pause ran", "+PMpMppyMR", {"seek 50", "play/pause", "seek 100"}},
+    };
+    for (Case const& c : cases)
+    {
+        FBar->SetPlayerLink(nullptr);
+        FBar->SetPlayerLink(TRACKED_NEW PlayerStandIn(FPlaying, FLog));
+        auto const reports = DrawingTests::Summary(DrawingTests::CaptureReports([&] {
+            for (char const event : c.events)
+            {
+                if (event == '+' || event == '-')
+                    FPlaying = event == '+';
+                else if (event == 'P')
+                    Press(Left + 100.0f);
+                else if (event == 'M')
+                    Move(Left + 200.0f);
+                else if (event == 'R')
+                    Release(Left + 200.0f);
+                else if (event == 'p')
+                    FBar->OnMusicPaused();
+                else if (event == 'y')
+                    FBar->OnMusicPlayed();
+            }
+        }));
+        EXPECT_EQ(reports, std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(Take(), c.expected) << c.what;
+        EXPECT_FALSE(FBar->IsDragging()) << c.what;
+        EXPECT_FALSE(FBar->WasPlaying()) << c.what;
+        ExpectLook(0.75f, 0xFFFFFF88u);
+    }
+}
+
 // Right and middle buttons, presses outside the bar, key repeats and a bar
 // without a player do nothing; hover follows the cursor.
 TEST_F(MusicBarTest, IgnoredEventsAndHover)

@@ -54,8 +54,10 @@ struct PlayerStandIn
 {
     std::vector<std::string>* log;
     bool playing = false;
+    bool hasMusic = true;
 
     bool IsPlaying() const { return playing; }
+    bool HasMusic() const { return hasMusic; }
     void StopMusic(bool parSustain) { log->push_back(std::string("stop ") + (parSustain ? "1" : "0")); }
     void StartMusic() { log->push_back("start"); }
     void PauseMusic() { log->push_back("pause"); }
@@ -114,6 +116,20 @@ TEST(TerminalKeyTest, WithoutAManagerOnlyQuitActsAndAMissingPlayerIsReported)
     std::vector<Report> const reports =
         ReportsOf([&] { EXPECT_FALSE(TerminalKey::Perform(TerminalKey::NewMusic, &playerless)); });
     EXPECT_EQ(reports, (std::vector<Report>{{"Fatal", "player != nullptr", ""}}));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(TerminalKeyTest, BeforeThePlayerHasAPieceOnlyQuitActs)
+{
+    std::vector<std::string> log;
+    PlayerStandIn player{&log, false, false};
+    ManagerStandIn manager{&log, &player};
+    std::vector<Report> const reports = ReportsOf([&] {
+        for (char key : {'g', 'm', 'p', 'r', 's'})
+            EXPECT_FALSE(TerminalKey::Perform(TerminalKey::ActionOf(key), &manager)) << key;
+        EXPECT_TRUE(TerminalKey::Perform(TerminalKey::Quit, &manager));
+    });
+    EXPECT_EQ(reports, std::vector<Report>{});
     EXPECT_TRUE(log.empty());
 }
 

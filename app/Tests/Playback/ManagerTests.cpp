@@ -6,6 +6,7 @@
 #include "app/Sources/Music/MusicCommands.h"
 #include "app/Sources/Music/MusicManager.h"
 #include "app/Sources/Music/PatternGenerator.h"
+#include "app/Sources/Render/PianoScreen/PianoTerminalKeys.h"
 #include "graphics/Sources/Inputs/InputManager.h"
 
 #include <regex>
@@ -272,6 +273,52 @@ TEST_F(MusicManagerTest, CommandsWithoutManagerOrPlayerAreReportedAndSkipped)
     EXPECT_EQ(Conditions(reports),
               (std::vector<std::string>{"Fatal FMusicManager != nullptr", "Fatal FMusicManager != nullptr",
                                         "Fatal FMusicPlayer != nullptr", "Fatal FMusicPlayer != nullptr"}));
+}
+
+// The piano screen reads the terminal and binds the M key before its load
+// step composes the first piece: keys and commands that come in between find
+// a player without a piece. They do nothing and report nothing, and the first
+// piece is still the one of the seed.
+TEST_F(MusicManagerTest, KeysAndCommandsBeforeTheFirstPieceDoNothing)
+{
+    MakeManager(0, L"4 5 6 7", false);
+    std::string output;
+    // Whether each key or command quit or left the player playing.
+    std::vector<bool> effects;
+    std::vector<Report> const reports = TestSupport::ParseReports(TestSupport::StderrOf([&] {
+        output = OutputOf([&] {
+            for (char const key : {'r', 'g', 'm', 'p', 's'})
+            {
+                effects.push_back(TerminalKey::Perform(TerminalKey::ActionOf(key), FManager.Get()));
+                Steps(1);
+                effects.push_back(FManager->GetMusicPlayer()->IsPlaying());
+            }
+            for (int action = 0; action < Music::MusicInputAction::Length; ++action)
+            {
+                Command(static_cast<Music::MusicInputAction::Type>(action));
+                effects.push_back(FManager->GetMusicPlayer()->IsPlaying());
+            }
+        });
+    }));
+    EXPECT_EQ(Conditions(reports), std::vector<std::string>{});
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(effects, std::vector<bool>(10 + Music::MusicInputAction::Length, false));
+    EXPECT_EQ(FManager->GetMusicPlayer()->GetSpeed(), 1.0f);
+    EXPECT_EQ(PianoFrame(), std::vector<std::string>{});
+
+    // The load step: the panel, then the first piece.
+    FManager->SetMusicController(FPanel.Get());
+    FHasPanel = true;
+    OutputOf([&] { FManager->GenerateMusic(); });
+    PanelFrame();
+    EXPECT_EQ(FPanel->FInfos, ReferenceOf(0, L"4 5 6 7", false).infos);
+    EXPECT_TRUE(FManager->GetMusicPlayer()->IsPlaying());
+
+    // From then on the keys act.
+    EXPECT_FALSE(TerminalKey::Perform(TerminalKey::Stop, FManager.Get()));
+    EXPECT_FALSE(FManager->GetMusicPlayer()->IsPlaying());
+    EXPECT_FALSE(TerminalKey::Perform(TerminalKey::Replay, FManager.Get()));
+    EXPECT_TRUE(FManager->GetMusicPlayer()->IsPlaying());
 }
 
 TEST_F(MusicManagerTest, TenSeeksBetweenTwoStepsMoveThePlayerOnceToTheLast)

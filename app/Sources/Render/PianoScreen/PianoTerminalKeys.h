@@ -49,7 +49,8 @@ namespace TerminalKey
     }
 
     // Carries out a key's action; true asks the program to quit. Without a
-    // manager (the piano alone) only q acts. Every stop releases the pedal.
+    // manager (the piano alone), or before the player has a piece, only q
+    // acts. Every stop releases the pedal.
     template <class Manager>
     bool Perform(Type parAction, Manager* parManager)
     {
@@ -59,6 +60,11 @@ namespace TerminalKey
             return false;
         auto* const player = parManager->GetMusicPlayer();
         if (!ASSERT_FATAL(player != nullptr))
+            return false;
+        // The reader starts with the screen's update half, before the load
+        // step composes the first piece: a key typed in between finds a
+        // player without a piece and does nothing.
+        if (!player->HasMusic())
             return false;
         switch (parAction)
         {

@@ -78,7 +78,17 @@ namespace UI
     void UIMusicBar::OnMusicPlayed()
     {
         if (FPausesAwaited == 0)
-            FWasPlaying = false;
+            GiveWayToPlay();
+    }
+
+    void UIMusicBar::GiveWayToPlay()
+    {
+        // A drag seeks a piece that stands still. Once the piece plays from
+        // elsewhere (a new piece, a replay, Space) the drag would jump it
+        // about as it plays, and the release would pause a piece that plays
+        // already: the drag ends here and leaves nothing to continue.
+        FWasPlaying = false;
+        FIsDragging = false;
     }
 
     void UIMusicBar::OnMusicPaused()
@@ -160,14 +170,17 @@ namespace UI
     {
         if (FTimerSynchroItem == nullptr)
             return;
+        // The player's flag tells of a play a frame before its notice does.
+        // It plays with no pause of the bar's on its way: the piece was
+        // started from elsewhere, not by this drag.
+        if (FIsDragging && FPausesAwaited == 0 && FMusicPlayer != nullptr && FMusicPlayer->IsPlaying())
+            GiveWayToPlay();
         if (!FIsDragging)
         {
             ShowHover(FBoundingBox.IsPositionInBox(parCurrent));
             return;
         }
         Seek(parCurrent);
-        if (FMusicPlayer != nullptr)
-            ASSERT_WARNING(!FMusicPlayer->IsPlaying());
     }
 
     void UIMusicBar::VirtualOnScrollEvent(ScrollEvent& parEvent)

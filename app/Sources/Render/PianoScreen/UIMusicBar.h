@@ -1,7 +1,8 @@
 // The progress bar of the piano screen: a gauge of the play time that seeks
 // on a click, keeps seeking while dragged (a playing piece pauses meanwhile
-// and goes on at the release), and steps one second per wheel turn. It fades
-// and slides in when shown and out when the screen is left.
+// and goes on at the release; a piece started from elsewhere meanwhile ends
+// the drag), and steps one second per wheel turn. It fades and slides in when
+// shown and out when the screen is left.
 //
 // Render thread only, except SetMusicPlayer (see below).
 #pragma once
@@ -42,12 +43,12 @@ namespace UI
         void SetMusicPlayer(Music::MusicPlayer* parPlayer);
         // The same with the link to the player given whole; the bar owns it.
         void SetPlayerLink(IMusicBarPlayer* parPlayer);
-        // The player reports that the piece plays again: a later release has
-        // nothing to continue. Not while a pause that the bar posted has not
-        // reported yet: notices come in the order the update thread posted
-        // them, so such a play was posted before that pause ran (Space
-        // resumed the piece just before the press) and is older than the
-        // press.
+        // The player reports that the piece plays again: a drag ends and a
+        // later release has nothing to continue. Not while a pause that the
+        // bar posted has not reported yet: notices come in the order the
+        // update thread posted them, so such a play was posted before that
+        // pause ran (Space resumed the piece just before the press) and is
+        // older than the press.
         void OnMusicPlayed();
         // The player reports a pause (the bar's own, or any other).
         void OnMusicPaused();
@@ -74,6 +75,8 @@ namespace UI
         void Seek(float2 const& parPosition);
         // Hover look inside the bar, rest look outside.
         void ShowHover(bool parInside);
+        // The piece plays without the bar's continue: ends the drag.
+        void GiveWayToPlay();
 
         Animation FAnimation;
         bool FIsDragging;
