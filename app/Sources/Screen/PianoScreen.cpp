@@ -76,15 +76,25 @@ namespace
 
     // Leaves parComponent, item parIndex of parList, where it is on screen:
     // outside the list, at its present absolute position and size, so that it
-    // can play its exit animation in place once the list is gone.
+    // can play its exit animation in place once the list is gone. The layout
+    // may be out of date (a window change since the last frame, or no frame
+    // yet): it is brought up to date first, so the box is the one the next
+    // frame would draw. Render thread.
     void PinOutsideList(UI::UIVerticalList* parList, UI::UIComponent* parComponent, unsigned int parIndex,
                         UI::UIFrameProperties& parFrame)
     {
-        BoundingBox const& box = parComponent->GetBBox();
-        parFrame.FAbsolutePosition = box.GetPosition();
-        parFrame.FAbsoluteSize = box.GetSize();
+        parComponent->UpdatePlacementFromRootIFN();
+        // A deactivated component has no box to keep: it keeps its own frame.
+        bool const placed = parComponent->HasValidPlacement();
+        if (placed)
+        {
+            BoundingBox const& box = parComponent->GetBBox();
+            parFrame.FAbsolutePosition = box.GetPosition();
+            parFrame.FAbsoluteSize = box.GetSize();
+        }
         parList->RemoveComponent(parComponent, parIndex);
-        parComponent->SetFrameProperties(parFrame);
+        if (placed)
+            parComponent->SetFrameProperties(parFrame);
     }
 } // namespace
 
@@ -246,19 +256,15 @@ void PianoScreen::VirtualOnScreenUnload()
     // Both loops are paused: nothing is drawn or stepped meanwhile.
     if (FPianoController != nullptr)
         FPianoController->SetClavina(nullptr);
-    UI::UIFrameProperties pinned;
-    if (HasMusic() && FMusicController != nullptr && FContentList != nullptr)
+    // The panels leave the list in the render half (PinPanels): this step
+    // may run on the update thread, where no layout can be computed.
+    if (HasMusic() && FMusicController != nullptr)
     {
         // Notices still queued for this visit change nothing from now on.
         FMusicController->DropNotices();
         FMusicController->SetMusicPlayer(nullptr);
         FMusicController->SetMusicManager(nullptr);
-        if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
-            PinOutsideList(FContentList, bar, 2, pinned);
-        PinOutsideList(FContentList, FMusicController, 0, pinned);
     }
-    if (FPianoController != nullptr && FContentList != nullptr)
-        PinOutsideList(FContentList, FPianoController, 0, pinned);
     if (HasMusic() && FMusicManager != nullptr)
     {
         if (FMusicController != nullptr)
@@ -283,6 +289,23 @@ void PianoScreen::VirtualOnScreenUnload()
     }
 }
 
+void PianoScreen::PinPanels()
+{
+    // Once per visit: from the export, or from the render half of the unload
+    // when the program ends and nothing is exported.
+    if (FContentList == nullptr || FContentList->GetItemCount() == 0)
+        return;
+    UI::UIFrameProperties pinned;
+    if (HasMusic() && FMusicController != nullptr)
+    {
+        if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
+            PinOutsideList(FContentList, bar, 2, pinned);
+        PinOutsideList(FContentList, FMusicController, 0, pinned);
+    }
+    if (FPianoController != nullptr)
+        PinOutsideList(FContentList, FPianoController, 0, pinned);
+}
+
 void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
 {
     if (!ASSERT_FATAL(parScreenTo != nullptr))
@@ -298,6 +321,7 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
     menu->SetTitleController(FTitleController, Animation(AnimationType::Bezier, 500000, 800000, 0));
     menu->SetVersion(FVersion);
     menu->SetBackground(FBackground);
+    PinPanels();
     if (FPianoController != nullptr)
     {
         if (FScreenLoader != nullptr)
@@ -336,6 +360,7 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
     // go (at once when the program ends) a later frame must not reach them.
     if (SynchronisationManagerToRender::HasInstance())
         SynchronisationManagerToRender::GetInstance()->ExecuteAll();
+    PinPanels();
     FContentList = nullptr;
     FBackButton = nullptr;
     FBackListener = nullptr;

@@ -82,6 +82,8 @@ protected:
 private:
     void LoadRender(ARenderer* parRenderer);
     void LoadUpdate(AUpdater* parUpdater);
+    // Render thread: the panels leave the list where they are on screen.
+    void PinPanels();
     bool HasMusic() const { return FScreenType == PianoScreenType::MusicGenerator; }
 
     PianoScreenType::Type FScreenType;

@@ -5,6 +5,8 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 
+#include <vector>
+
 namespace Global
 {
 namespace UI
@@ -448,6 +450,22 @@ namespace UI
         if (!HasValidPlacement())
             VirtualUpdatePlacement();
         ASSERT_ERROR(HasValidPlacement());
+    }
+
+    void UIComponent::UpdatePlacementFromRootIFN()
+    {
+        CheckRenderThread();
+        std::vector<UIComponent*> chain;
+        for (UIComponent* component = this; component != nullptr; component = component->GetFather())
+            chain.push_back(component);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        {
+            UIComponent* const component = *it;
+            if (!component->FActivated)
+                return;
+            component->ComputeContentIFN();
+            component->UpdatePlacementIFN();
+        }
     }
 
     void UIComponent::UpdateContentIFN()

@@ -81,6 +81,12 @@ namespace UI
         void ComputeContentIFN();
         void UpdatePlacementIFN();
         void UpdateContentIFN();
+        // Brings the placement up to date outside the draw pass, as the draw
+        // pass would: each father first, from the root down, since a box is
+        // measured from its father's. A component that was never drawn gets
+        // the box it would be drawn in. Stays invalid if a deactivated
+        // component is on the way.
+        void UpdatePlacementFromRootIFN();
 
         BoundingBox const& GetBBox() const;
         float2 const& GetPosition() const;

@@ -1,6 +1,7 @@
 // Vertical and horizontal lists: stacking with spacing, the list's own size,
 // the width across, insertion order against drawing order, removal, and the
-// reports of bad indices and of a list that does not fit its axis.
+// reports of bad indices and of a list that does not fit its axis, and an
+// item read outside the draw pass.
 #include "UIFixture.h"
 
 #include "graphics/Sources/UserInterface/UIGenericList.h"
@@ -261,4 +262,73 @@ TEST_F(ListTest, AListThatDoesNotFitItsAxisWarnsOnEveryLayoutAndStillStacks)
     down.RemoveComponent(&a, 0);
     across.RemoveComponent(&b, 0);
 }
+// An item read outside the draw pass, after a change of the window's size or
+// before any frame: its placement is brought up to date from the root down,
+// with no report, and its box is the one the next frame would draw it in.
+struct ReadOutsideDrawCase
+{
+    char const* name;
+    bool drawnFirst;
+    float2 layerSizeAfter; // unset: the layer keeps its 200 x 100
+    std::vector<float2> positions;
+};
+
+class ReadOutsideDrawTest : public ListTest, public testing::WithParamInterface<ReadOutsideDrawCase>
+{
+};
+
+TEST_P(ReadOutsideDrawTest, TheItemGetsItsUpToDateBoxWithoutAReport)
+{
+    ReadOutsideDrawCase const& c = GetParam();
+    UIContainer layer(Absolute(F(0.f, 0.f), F(200.f, 100.f)));
+    // Centred at the bottom of the layer, as the piano screen's panels are.
+    UIFrameProperties properties;
+    properties.FRelativePosition = F(0.5f, 1.f);
+    properties.FRelativeOrigin = F(0.5f, 1.f);
+    properties.FHorizontalFitToContent = true;
+    properties.FVerticalFitToContent = true;
+    UIVerticalList list(properties, 5);
+    layer.AddComponent_AssertNotContained(&list);
+    std::vector<std::unique_ptr<Leaf>> leaves;
+    leaves.push_back(std::make_unique<Leaf>(F(40.f, 10.f)));
+    leaves.push_back(std::make_unique<Leaf>(F(60.f, 20.f)));
+    for (auto& leaf : leaves)
+        list.InsertComponent(leaf.get());
+    if (c.drawnFirst)
+        Draw(layer);
+    float2 resized = c.layerSizeAfter;
+    if (resized.x() != InvalidFloat())
+        layer.SetFrameProperties(Absolute(F(0.f, 0.f), resized));
+
+    for (size_t i = 0; i < leaves.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        float2 position(0.f, 0.f);
+        float2 size(0.f, 0.f);
+        auto const reports = CaptureReports([&] {
+            leaves[i]->UpdatePlacementFromRootIFN();
+            position = leaves[i]->GetBBox().GetPosition();
+            size = leaves[i]->GetBBox().GetSize();
+        });
+        EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+        float2 expected = c.positions[i];
+        EXPECT_FLOAT_EQ(position.x(), expected.x());
+        EXPECT_FLOAT_EQ(position.y(), expected.y());
+        EXPECT_FLOAT_EQ(size.x(), i == 0 ? 40.f : 60.f);
+        EXPECT_FLOAT_EQ(size.y(), i == 0 ? 10.f : 20.f);
+    }
+    RemoveAll(list, leaves);
+    list.RemoveFromFather();
+}
+
+// The list is 60 x 35: its left edge is at half the layer's width less 30,
+// its top at the layer's height less 35; the second item is 15 lower.
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ReadOutsideDrawTest,
+    testing::Values(
+        ReadOutsideDrawCase{"NeverDrawn", false, InvalidFloat2(), {F(70.f, 65.f), F(70.f, 80.f)}},
+        ReadOutsideDrawCase{"DrawnAndUnchanged", true, InvalidFloat2(), {F(70.f, 65.f), F(70.f, 80.f)}},
+        ReadOutsideDrawCase{"LayerResizedSinceTheDraw", true, F(300.f, 150.f), {F(120.f, 115.f), F(120.f, 130.f)}},
+        ReadOutsideDrawCase{"LayerResizedBeforeAnyDraw", false, F(300.f, 150.f), {F(120.f, 115.f), F(120.f, 130.f)}}),
+    [](testing::TestParamInfo<ReadOutsideDrawCase> const& parInfo) { return parInfo.param.name; });
 } // namespace UITests
