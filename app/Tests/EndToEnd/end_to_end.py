@@ -458,6 +458,13 @@ RINGING = 10 * RATE
 # loud ones that ring scores low, but no other lag scores near it.
 CLEAR_MARGIN = 1.1
 CLEAR_PEAK = 0.2
+# The update loop makes up a stall of up to this long with quicker steps;
+# after a longer one it goes on from where it is, and the steps it missed are
+# not made up: the piece's time line then lies that much later from there on.
+CATCH_UP_MS = 100.0
+# How far the notes looked for at once may stray from a time line that fits
+# them all, in frames: about half an update step.
+JOINT_SLACK = int(0.006 * RATE)
 
 
 class Piano:
@@ -478,6 +485,44 @@ class Piano:
             values = (np.frombuffer(data, "<i2") if width == 2 else np.frombuffer(data, np.uint8) - 128.0)
             self.samples[key] = values.astype(np.float64).reshape(-1, channels).mean(axis=1)
         return self.samples[key]
+
+    def scores(self, segment, key):
+        """The matched filter's normalised score for `key`'s sample starting
+        at each frame of `segment` from LEAD on (score i: a start at LEAD + i)."""
+        template = np.concatenate([np.zeros(LEAD), self.sample(key)[:HEAD]])
+        if len(segment) < len(template):
+            return np.zeros(0)
+        if len(segment) > 8 * len(template):
+            # A long stretch: the correlation through the FFT is much quicker.
+            size = 1 << int(len(segment) + len(template)).bit_length()
+            dots = np.fft.irfft(np.fft.rfft(segment, size) * np.conj(np.fft.rfft(template, size)), size)
+            dots = dots[:len(segment) - len(template) + 1]
+        else:
+            dots = np.correlate(segment, template, "valid")
+        energy = np.concatenate([[0.0], np.cumsum(segment ** 2)])
+        energy = energy[len(template):len(template) + len(dots)] - energy[:len(dots)]
+        return dots / np.sqrt(np.maximum(energy, 1e-9)) / max(1e-9, np.linalg.norm(template))
+
+    def time_line(self, mix, notes, low, high):
+        """The piece's start (the frame of its time 0) between the frames `low`
+        and `high` that the notes (time, key, ...) fit best together, and how
+        well: the sum over the notes of each one's best score within
+        JOINT_SLACK of its place. A note alone may fit a time line one repeat
+        of its key away as well as the true one; the notes together fit the
+        true one best."""
+        total = np.zeros(max(1, high - low + 1))
+        for t, key, *_ in notes:
+            first = low + int(round(t * RATE)) - JOINT_SLACK
+            last = high + int(round(t * RATE)) + JOINT_SLACK
+            if first - LEAD < 0 or last + HEAD > len(mix):
+                continue
+            score = np.maximum(self.scores(mix[first - LEAD:last + HEAD + 1], key), 0.0)[:last - first + 1]
+            if len(score) < 2 * JOINT_SLACK + len(total):
+                continue
+            windows = np.lib.stride_tricks.sliding_window_view(score, 2 * JOINT_SLACK + 1)
+            total += windows.max(axis=1)[:len(total)]
+        best = int(np.argmax(total))
+        return low + best, float(total[best]), total
 
     def locate(self, mix, key, expected, search, others=()):
         """Where `key`'s sample starts in `mix` within `search` frames of
@@ -507,11 +552,7 @@ class Piano:
             normal = fit.T @ fit
             normal += np.eye(len(columns)) * (1e-9 * np.trace(normal) / len(columns))
             segment = segment - fit @ np.linalg.solve(normal, fit.T @ segment)
-        template = np.concatenate([np.zeros(LEAD), self.sample(key)[:HEAD]])
-        dots = np.correlate(segment, template, "valid")
-        energy = np.concatenate([[0.0], np.cumsum(segment ** 2)])
-        energy = energy[len(template):len(template) + len(dots)] - energy[:len(dots)]
-        score = dots / np.sqrt(np.maximum(energy, 1e-9)) / max(1e-9, np.linalg.norm(template))
+        score = self.scores(segment, key)
         best = int(np.argmax(score))
         away = np.abs(np.arange(len(score)) - best) > LEAD
         runner_up = float(score[away].max()) if away.any() else 0.0
@@ -520,36 +561,56 @@ class Piano:
 
     def follow(self, mix, notes, first_frame, first_search, ringing=()):
         """Places the notes (time, key, volume, ...) in `mix`, the first expected
-        within `first_search` frames of `first_frame`. Each note is first
-        looked for alone that far from where the first puts it, and the
-        median of the clear peaks gives the piece's start; then, the loudest
-        of a chord first, each is placed near where the last clear peaks put
+        within `first_search` frames of `first_frame`. The piece's start is
+        where the first dozen notes fit best together; then, the loudest of a
+        chord first, each note is placed near where the last clear peaks put
         the start (the search follows a clock that drifts, so that the drift
         shows in the errors instead of losing the notes), and once more
         against all the others and the `ringing` (key, frame) of notes struck
-        before. Returns the frames and whether each peak was clear."""
-        guesses = []
-        for t, key, *_ in notes:
-            frame, _, clear = self.locate(mix, key, first_frame + int((t - notes[0][0]) * RATE), first_search)
-            if clear:
-                guesses.append(frame - t * RATE)
-        start = statistics.median(guesses) if guesses else first_frame - notes[0][0] * RATE
+        before. Where three notes in a row are not found, the time line is
+        looked for again up to a second later, and taken if the next dozen
+        notes fit it clearly better: a stall of the update loop longer than it
+        makes up moves the rest of the piece later. Returns the frames,
+        whether each peak was clear, and for each note the number of its
+        stretch of time line with the moves between them in frames."""
+        first = int(first_frame - notes[0][0] * RATE)
+        start = self.time_line(mix, notes[:12], first - first_search, first + first_search)[0]
         frames = [None] * len(notes)
         clear = [False] * len(notes)
+        stretch = [0] * len(notes)
+        moves = []
         order = sorted(range(len(notes)), key=lambda i: (notes[i][0], -notes[i][2]))
-        for again in (False, True):
-            anchors = [start]
-            for i in order:
-                t, key, *_ = notes[i]
-                if again:
-                    expected = frames[i]
-                else:
-                    expected = int(statistics.median(anchors[-4:]) + t * RATE)
-                others = [(notes[j][1], frames[j]) for j in range(len(notes)) if j != i and frames[j] is not None]
-                frames[i], _, clear[i] = self.locate(mix, key, expected, int(0.040 * RATE), list(ringing) + others)
-                if clear[i]:
-                    anchors.append(frames[i] - t * RATE)
-        return frames, clear
+        anchors = [start]
+        position = 0
+        missed = 0
+        while position < len(order):
+            i = order[position]
+            t, key, *_ = notes[i]
+            expected = int(statistics.median(anchors[-4:]) + t * RATE)
+            others = [(notes[j][1], frames[j]) for j in range(len(notes)) if j != i and frames[j] is not None]
+            frames[i], _, clear[i] = self.locate(mix, key, expected, int(0.040 * RATE), list(ringing) + others)
+            stretch[i] = len(moves)
+            missed = 0 if clear[i] else missed + 1
+            if clear[i]:
+                anchors.append(frames[i] - t * RATE)
+            if missed and missed % 3 == 0:
+                back = position - 2
+                line = int(statistics.median(anchors[-4:]))
+                ahead = [notes[j] for j in order[back:back + 12]]
+                later, fit, total = self.time_line(mix, ahead, line - LEAD, line + int(1.0 * TIME_SCALE * RATE))
+                if later - line > LEAD and fit > 1.5 * max(float(total[LEAD]), 1e-9):
+                    moves.append(later - line)
+                    anchors = [later]
+                    for j in order[back:position + 1]:
+                        frames[j], clear[j] = None, False
+                    position, missed = back, 0
+                    continue
+            position += 1
+        for i in order:
+            t, key, *_ = notes[i]
+            others = [(notes[j][1], frames[j]) for j in range(len(notes)) if j != i and frames[j] is not None]
+            frames[i], _, clear[i] = self.locate(mix, key, frames[i], int(0.040 * RATE), list(ringing) + others)
+        return frames, clear, stretch, moves
 
 
 def onset_errors(notes, frames):
@@ -601,14 +662,32 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what, ring
     if mix is None:
         covers(recording, notes, first_frame, first_search)
         mix = recording.mix()
-    frames, clear = piano.follow(mix, notes, first_frame, first_search, ringing)
-    found = [(note, frame) for note, frame, c in zip(notes, frames, clear) if c]
-    errors, start = onset_errors(*zip(*found)) if found else ([], 0.0)
+    frames, clear, stretch, moves = piano.follow(mix, notes, first_frame, first_search, ringing)
+    found = [(note, frame, part) for note, frame, c, part in zip(notes, frames, clear, stretch) if c]
+    # Each stretch of the time line has its own start: the last one is where
+    # the piece stands at the end of the notes.
+    errors, start = [], 0.0
+    for part in range(len(moves) + 1):
+        placed = [(note, frame) for note, frame, p in found if p == part]
+        if placed:
+            more, start = onset_errors(*zip(*placed))
+            errors += more
     print("      errors (ms): " + " ".join("%.1f" % e for e in errors))
+    for part, move in enumerate(moves):
+        first = min(i for i, p in enumerate(stretch) if p == part + 1)
+        print("      the time line moves %.1f ms later from the note at %.2f s on" % (1000.0 * move / RATE,
+                                                                                     notes[first][0]))
     if ONSET_TOLERANCE_MS is None:
         print("      %s: %d of %d notes found; their timing is not judged in this build" % (
             what, len(found), len(notes)))
         return errors, start
+    # The update loop makes up a shorter stall: a move that could not come
+    # from a longer one is a fault of the player's clock.
+    if moves:
+        check(all(1000.0 * move / RATE >= CATCH_UP_MS - ONSET_TOLERANCE_MS for move in moves),
+              "%s: the time line moves later only by a stall that the update loop does not make up (%s; at least "
+              "%.0f ms)" % (what, " ".join("%.1f ms" % (1000.0 * move / RATE) for move in moves),
+                            CATCH_UP_MS - ONSET_TOLERANCE_MS))
     on_time = sum(1 for e in errors if abs(e) <= ONSET_TOLERANCE_MS)
     check(on_time >= len(notes) - (max(2, len(notes) // 10) if hidden is None else hidden),
           "%s: %d of %d notes found within %.1f ms of the piece's time line (%d found)" % (
@@ -799,7 +878,11 @@ def main_run(args, display):
     program.save(program.shot(), "05-paused")
     continued = recording.length()
     program.key("space")
-    search = int((0.15 + 0.1 * TIME_SCALE) * RATE)
+    # The piece goes on a key's way after the press, which a busy machine
+    # draws out; the pause came a key's way after its press too. Where the
+    # notes go on is looked for this far either side of where equal ways
+    # would put them: the dozen notes together tell it.
+    search = int((0.25 + 0.25 * TIME_SCALE) * RATE)
 
     def after_pause(start):
         """The notes looked for after the continue, where the first is
@@ -856,8 +939,8 @@ def main_run(args, display):
     # found a first time tell.
     struck = [(key, int((start + t) * RATE)) for t, key, *_ in notes if paused_at - 10 < t <= paused_at]
     held = [(key, int((start + t) * RATE)) for t, key, _, held in notes if t <= paused_at < t + held + 0.1]
-    frames, clear = program.piano.follow(continued_mix, upcoming, first_frame, search, struck)
-    found = [(note, frame) for note, frame, c in zip(upcoming, frames, clear) if c]
+    frames, clear, stretch, _ = program.piano.follow(continued_mix, upcoming, first_frame, search, struck)
+    found = [(note, frame) for note, frame, c, part in zip(upcoming, frames, clear, stretch) if c and part == 0]
     if found:
         shift = onset_errors(*zip(*found))[1] - start
         struck += [(key, frame + int(shift * RATE)) for key, frame in held]
