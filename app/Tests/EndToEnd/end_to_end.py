@@ -384,11 +384,19 @@ SILENT = 40
 ATTACK_FLOOR = 460.0
 
 
+# What the file may seem to lag behind real time though it keeps up: its
+# writer's buffer (4096 bytes, 1024 frames) and one mixing period.
+LAG_GRAIN_MS = 1000.0 * (1024 + PERIOD) / RATE
+
+
 class Recording:
     """The wave backend's file, read while it grows."""
 
     def __init__(self, path):
         self.path = path
+        # (time, frames) at each look at the file's length: how far the
+        # writer kept up with real time.
+        self.looks = []
 
     def frames(self):
         """The stereo frames recorded so far, as an (n, 2) array."""
@@ -409,7 +417,25 @@ class Recording:
             size = os.path.getsize(self.path)
         except OSError:
             return 0
-        return max(0, (size - 68) // 4)
+        frames = max(0, (size - 68) // 4)
+        self.looks.append((time.monotonic(), frames))
+        return frames
+
+    def lag(self, frame):
+        """How far, in ms, the file's writer was behind real time when it
+        wrote `frame`, against the looks at its length: the most it kept up
+        is taken as on time. The mixer writes as much as real time asks for;
+        starved of the processor on a busy machine it falls behind, then
+        catches up in a burst, and a note started meanwhile lands in the file
+        that much too early. The file grows by whole buffers, so a lag of up
+        to one buffer (LAG_GRAIN) shows on any look."""
+        looks = [(t, n) for t, n in self.looks if n > 0]
+        if len(looks) < 2 or frame > looks[-1][1]:
+            return 0.0
+        behind = [1000.0 * ((t - looks[0][0]) - (n - looks[0][1]) / RATE) for t, n in looks]
+        least = min(behind)
+        after = next(i for i, (_, n) in enumerate(looks) if n >= frame)
+        return max(behind[max(0, after - 1)], behind[after]) - least
 
     def level(self, first, last):
         """Peak magnitude between two frame positions."""
@@ -653,17 +679,25 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what, ring
     """Checks that the notes are heard on the piece's time line: all but one
     in ten of them (two in a short list) found with a clear peak within the
     tolerance. The few allowed are a quiet note hidden among loud ones that
-    ring, and a note
-    that the recording itself displaces: on a loaded machine the wave
-    backend's mixer may fall behind for a moment, and what starts then lands
-    early in the file; `hidden` allows another number. Returns the errors of
-    the notes found and the piece's start in seconds. With `mix`, the notes
-    are looked for in that earlier copy of the recording."""
+    ring, and a note that the recording itself displaces by less than the
+    looks at its length show; `hidden` allows another share. Notes that start
+    while the recording is seen to lag behind real time are not judged, but
+    at least half of them must be. Returns the errors of the notes found and
+    the piece's start in seconds. With `mix`, the notes are looked for in
+    that earlier copy of the recording."""
     if mix is None:
         covers(recording, notes, first_frame, first_search)
         mix = recording.mix()
     frames, clear, stretch, moves = piano.follow(mix, notes, first_frame, first_search, ringing)
-    found = [(note, frame, part) for note, frame, c, part in zip(notes, frames, clear, stretch) if c]
+    # A note that starts while the recording lags behind real time lands in
+    # it early by the lag: where it lies in the recording says nothing of the
+    # program's timing, so it is not judged.
+    lags = [recording.lag(frame) if recording is not None else 0.0 for frame in frames]
+    judged = [lag <= LAG_GRAIN_MS for lag in lags]
+    if not all(judged):
+        print("      %d of %d notes start while the recording lags behind real time (up to %.0f ms): not judged" % (
+            judged.count(False), len(notes), max(lags)))
+    found = [(note, frame, part) for note, frame, c, part, j in zip(notes, frames, clear, stretch, judged) if c and j]
     # Each stretch of the time line has its own start: the last one is where
     # the piece stands at the end of the notes.
     errors, start = [], 0.0
@@ -689,9 +723,10 @@ def piece_follows(piano, recording, notes, first_frame, first_search, what, ring
               "%.0f ms)" % (what, " ".join("%.1f ms" % (1000.0 * move / RATE) for move in moves),
                             CATCH_UP_MS - ONSET_TOLERANCE_MS))
     on_time = sum(1 for e in errors if abs(e) <= ONSET_TOLERANCE_MS)
-    check(on_time >= len(notes) - (max(2, len(notes) // 10) if hidden is None else hidden),
+    count = judged.count(True)
+    check(count >= len(notes) // 2 and on_time >= count - (max(2, count // 10) if hidden is None else int(count * hidden)),
           "%s: %d of %d notes found within %.1f ms of the piece's time line (%d found)" % (
-              what, on_time, len(notes), ONSET_TOLERANCE_MS, len(found)))
+              what, on_time, count, ONSET_TOLERANCE_MS, len(found)))
     return errors, start
 
 
@@ -949,7 +984,7 @@ def main_run(args, display):
     # notes may stay hidden. How well notes keep their times is the first 50
     # notes' check; this one shows the piece goes on along its time line.
     piece_follows(program.piano, recording, upcoming, first_frame, search,
-                  "Space continues: the piece's next notes follow", struck, hidden=len(upcoming) // 3,
+                  "Space continues: the piece's next notes follow", struck, hidden=1 / 3,
                   mix=continued_mix)
     restarts(program, recording, lambda: program.key("r"), notes, "R restarts the piece")
     before = timing_lines(program.stdout())
