@@ -8,7 +8,9 @@ export CLAVINA_RESOURCES="$PWD/resources"
 if [ -z "${DISPLAY:-}" ]; then
   display_file=$(mktemp)
   # Xvfb picks a free display number and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  # It does not reset when its last client leaves, which would close a
+  # connection made meanwhile.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   CLAVINA_XVFB_PID=$!
   trap 'kill $CLAVINA_XVFB_PID 2>/dev/null || true' EXIT
   # A busy machine may take seconds to start it: up to a minute.
