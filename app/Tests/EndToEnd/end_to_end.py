@@ -1026,9 +1026,12 @@ def main_run(args, display):
     check(closed.contrast(*INFOS_BOX) < 0.01, "I again closes the infos box")
 
     # 4. The progress bar and the wheel. On a slow machine the piece may have
-    # played to its end by now: R starts it again, and once it sounds the
-    # bar is clicked.
+    # played to its end by now: R starts it again, and once the bar shows the
+    # start and the piece sounds, the bar is clicked. Sound alone does not
+    # tell that R has been taken: what played before may still ring, and a
+    # click that came before the restart would be undone by it.
     program.key("r")
+    program.shot_when(None, lambda image: image.bar_position() <= 0.005, 15, steady=1)
     wait_for(lambda: recording.level(recording.length() - RATE // 2, recording.length()) > PLAYING, 15)
     program.click(BAR_X0 + (BAR_X1 - BAR_X0) * 0.25, BAR_Y)
     seek = program.shot_when("12-seek", lambda image: abs(image.bar_position() - 0.25) < 0.02, 10, steady=1)
