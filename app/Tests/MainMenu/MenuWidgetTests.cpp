@@ -1,6 +1,7 @@
 // The main menu's widgets on a hidden GL window with a clock the tests
-// advance: the title's sizes and glide, the button's slide, fade and call,
-// the seed entry over random edits, and the lines background's box.
+// advance: the title's sizes and glide (also right after a window change),
+// the button's slide, fade and call, the seed entry over random edits, and
+// the lines background's box.
 #include "app/Sources/Render/Common/LinesBackgroundComponent.h"
 #include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
 #include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
@@ -81,6 +82,29 @@ namespace
         EXPECT_EQ(small->GetFirstLineSize(), 90u);
         EXPECT_EQ(small->GetSecondLineSize(), 32u);
         small = nullptr;
+        title = nullptr;
+    }
+
+    // A window change just before the glide starts (a fullscreen toggle and a
+    // screen change in one frame: the change draws nothing in between): the
+    // glide starts where the next frame would draw the title, with no report.
+    TEST_F(MenuWidgetTest, TheGlideStartsFromAnUpToDatePlaceAfterAWindowChange)
+    {
+        refptr<UITitleController> title = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.2f), 1.5f);
+        FUIManager->AddComponent(3, title);
+        Frame();
+        float const startY = title->GetPosition().y();
+        FUIManager->InvalidateMainBoxes();
+        auto const reports = CaptureReports([&] {
+            title->StartAnimation(TitleFrame(0.13f), 1.0f, Animation(AnimationType::Bezier, 500000, 100000, 0));
+        });
+        ExpectReports(reports, {});
+        Advance(0.05);
+        Frame();
+        EXPECT_FLOAT_EQ(title->GetPosition().y(), startY);
+        Advance(0.3);
+        Frame();
+        EXPECT_LT(title->GetPosition().y(), startY);
         title = nullptr;
     }
 

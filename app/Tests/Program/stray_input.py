@@ -15,6 +15,9 @@ tolerated loop-pause warning.
 Run 4 (a resource folder that does not exist): the missing shader programs,
 textures, fonts and samples are reported while they are loaded, and not
 again on every frame, on the menu and on the piano screen.
+Run 5 (standard input on /dev/null): on the piano screen, F and Escape sent
+at once, three times: the fullscreen switch lays the window out again and
+the way back to the menu draws nothing before its end, with no report.
 
 Waits are for states, with generous bounds; nothing assumes how fast the
 machine is.
@@ -171,6 +174,19 @@ class Program:
                 return True
         return False
 
+    def open_another_piece(self):
+        """Clicks "Random", where it is in the window as it is now (windowed
+        or fullscreen), until one more piece is composed."""
+        pieces = self.stdout().count("Generated in ")
+        for _ in range(6):
+            window = self.window()
+            place = self.geometry(window) if window is not None else None
+            if place is not None:
+                self.click(window, (int(1280 * place[2] / 2560), int(720 * place[3] / 1440)))
+                if wait_for(lambda: self.stdout().count("Generated in ") > pieces, 10):
+                    return True
+        return False
+
     def finish(self, what, timeout=30):
         try:
             status = self.process.wait(timeout=timeout)
@@ -259,6 +275,29 @@ def fast_fullscreen_presses(env, screen):
     program.finish("fast F")
 
 
+def fullscreen_and_escape_at_once(env, screen):
+    program = Program(env, "null")
+    window = program.wait_menu(screen)
+    if not check(window is not None, "F and Escape: the menu shows"):
+        program.process.kill()
+        program.finish("F and Escape")
+        return
+    for attempt in range(3):
+        if not check(program.open_another_piece(), "F and Escape: \"Random\" opens a piece (%d)" % attempt):
+            break
+        time.sleep(2.0)  # the piano screen's entry
+        window = program.window()
+        xdotool(env, "windowfocus", "--sync", window)
+        xdotool(env, "key", "--delay", "0", "f", "Escape")
+        # Back on the menu: the window draws again and the buttons come in.
+        time.sleep(1.0)
+        check(program.window() is not None and program.draws(screen, program.window(), 30),
+              "F and Escape: the menu draws again (%d)" % attempt)
+        time.sleep(1.5)
+    subprocess.run([CLOSE_HELPER, program.window() or window], env=env)
+    program.finish("F and Escape")
+
+
 def missing_resources(env):
     program = Program(env, "null", "/no-such-folder")
     found = wait_for(lambda: program.window() is not None or not program.running(), 60)
@@ -302,6 +341,7 @@ def main():
         standard_input_closed(env, screen)
         fast_fullscreen_presses(env, screen)
         missing_resources(env)
+        fullscreen_and_escape_at_once(env, screen)
     finally:
         server.terminate()
         server.wait()

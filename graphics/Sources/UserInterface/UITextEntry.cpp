@@ -238,12 +238,19 @@ namespace UI
     {
         if (parButton != GLFW_MOUSE_BUTTON_LEFT || parAction != GLFW_PRESS)
             return;
+        // Not placed again since a move or a resize (a frame's input runs
+        // before its UI update): no box to test, the press is not taken; the
+        // content update that follows the placement looks at the cursor.
+        if (!HasValidPlacement())
+            return;
         bool const inside = GetBBox().IsPositionInBox(parPosition);
         if (inside)
         {
             if (!FSelected)
                 OnBoxSelected();
-            if (FTextComponent != nullptr)
+            // Text typed since the last frame is not laid out yet: the caret
+            // stays where the typing left it.
+            if (FTextComponent != nullptr && FTextComponent->HasValidPlacement())
                 SetCursorPos(FTextComponent->GetIDAtPosition(parPosition));
         }
         else if (FSelected)
@@ -255,6 +262,9 @@ namespace UI
 
     void UITextEntry::VirtualOnCursorMoveEvent(float2 const& /*parPrevious*/, float2 const& parCurrent)
     {
+        // The look stays until the box is placed again.
+        if (!HasValidPlacement())
+            return;
         bool const inside = GetBBox().IsPositionInBox(parCurrent);
         if (!FIsHovered && inside)
         {

@@ -5,8 +5,9 @@
 // A left click inside selects the box and places the caret; while selected
 // the box takes typed characters and the editing keys (Enter, keypad Enter,
 // Left, Right, Backspace, Delete) and consumes every key it receives; Enter,
-// keypad Enter or a left click outside deselects it. Looks: idle, hovered,
-// selected. Render thread only.
+// keypad Enter or a left click outside deselects it. A click or a move that
+// comes before the box is placed again after a move or a resize is not
+// taken. Looks: idle, hovered, selected. Render thread only.
 #pragma once
 
 #include "graphics/Sources/Inputs/InputListener.h"

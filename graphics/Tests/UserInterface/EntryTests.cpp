@@ -1,8 +1,9 @@
 // Text entries: selection by click and by Enter, the editing keys (every key
 // consumed), typed characters with the maximum length, the numeric filter,
 // the caret clamp, the three looks and the border read back from the
-// framebuffer, the placeholder, character input moving between boxes, and
-// the caret's blink on the tests' clock.
+// framebuffer, the placeholder, character input moving between boxes, the
+// caret's blink on the tests' clock, and clicks and moves that come before
+// the box or its text is placed again.
 #include "UIFixture.h"
 
 #include "graphics/Sources/UserInterface/UITextComponent.h"
@@ -272,6 +273,59 @@ TEST_F(EntryTest, CharacterInputMovesToTheNewBoxAndLeavesWithTheLast)
     EXPECT_EQ(FEntry->GetText(), L"");
     Key(GLFW_KEY_ENTER);
     EXPECT_EQ(InputManager::GetInstance()->GetCharacterInputListener(), nullptr);
+}
+
+// Input that comes before the box is placed again (a frame's input runs
+// before its UI update: after a resize of the window, as a fullscreen toggle
+// makes, or after a move) finds no box to test, and no report is made: a
+// press is not taken and a cursor move leaves the look; the next frame gives
+// the box the look of where the cursor is, and a click then selects it.
+TEST_F(EntryTest, InputBeforeTheBoxIsPlacedAgainIsNotTaken)
+{
+    struct Case
+    {
+        char const* name;
+        bool resizeWindow; // else the box moves down by 40
+        float2 inside;
+    };
+    for (Case const& c : {Case{"window resized", true, Inside}, Case{"box moved", false, F(60.f, 60.f)}})
+    {
+        SCOPED_TRACE(c.name);
+        if (c.resizeWindow)
+            FUIManager->InvalidateMainBoxes();
+        else
+            FEntry->SetFrameProperties(Absolute(F(10.f, 50.f), F(100.f, 20.f)));
+        auto const reports = CaptureReports([&] {
+            CursorTo(c.inside);
+            Click(c.inside);
+        });
+        ExpectReports(reports, {});
+        EXPECT_FALSE(FEntry->IsSelected());
+        EXPECT_FALSE(FEntry->IsHovered());
+        Frame();
+        EXPECT_TRUE(FEntry->IsHovered());
+        Click(c.inside);
+        EXPECT_TRUE(FEntry->IsSelected());
+        Key(GLFW_KEY_ENTER);
+        CursorTo(Outside);
+        Frame();
+    }
+}
+
+// A click in the frame that typed: the new text is not laid out yet, so the
+// caret stays after what was typed, with no report; once the text is drawn a
+// click places the caret again.
+TEST_F(EntryTest, AClickBeforeTypedTextIsLaidOutLeavesTheCaret)
+{
+    Click(Inside);
+    Type(L"abc");
+    auto const reports = CaptureReports([&] { Click(F(11.f, 20.f)); });
+    ExpectReports(reports, {});
+    EXPECT_TRUE(FEntry->IsSelected());
+    EXPECT_EQ(FEntry->GetCursorPos(), 3u);
+    Frame();
+    Click(F(11.f, 20.f));
+    EXPECT_EQ(FEntry->GetCursorPos(), 0u);
 }
 
 // Shown for the first half of each second, hidden for the second half; every

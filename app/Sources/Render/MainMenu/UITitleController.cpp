@@ -62,6 +62,13 @@ namespace UI
     void UITitleController::StartAnimation(UIFrameProperties const& parFrame, float parScale,
                                            Animation const& parAnimation)
     {
+        // Where the title is now. The layout may be out of date (a window
+        // change in the frame that began a screen change, which draws nothing
+        // until it ends): it is brought up to date first, so the glide starts
+        // where the next frame would draw the title. One that is not shown
+        // starts from the box it was last drawn in.
+        UpdatePlacementFromRootIFN();
+        float2 const start = HasValidPosition() ? GetPosition() : FBoundingBox.GetPosition();
         if (FAnimation.GetState() == 1)
         {
             FStartScale = FTargetScale;
@@ -72,7 +79,7 @@ namespace UI
             FAnimation = parAnimation;
             FAnimation.Start();
         }
-        FStartPosition = GetPosition();
+        FStartPosition = start;
         FTargetScale = parScale;
         SetFrameProperties(parFrame);
     }
