@@ -1,8 +1,10 @@
 // Draws the lines background with two versions of its shader program and
 // tells how far the pictures differ: per channel, the largest and the mean
 // difference in levels of 255, at several values of uTime, over the whole
-// UI box at 1600 x 900 pixels (the window's size). Each folder holds the
-// program's vertex.glsl, geometry.glsl and fragment.glsl.
+// UI box at 1600 x 900 pixels (the window's size); and how far the second
+// version drawn without blending (as the component draws it) lies from the
+// same drawn blended over the cleared frame. Each folder holds the program's
+// vertex.glsl, geometry.glsl and fragment.glsl.
 //
 // Usage: render_background_picture_diff <folder A> <folder B> [uTime ...]
 // Needs a display (run under scripts/test_env.sh).
@@ -67,10 +69,22 @@ GLuint Link(std::string const& parFolder)
     return program;
 }
 
-// The picture as the component draws it: one point carrying the UI box.
-std::vector<unsigned char> Draw(GLuint parProgram, float parTime)
+// The picture as the component draws it: one point carrying the UI box,
+// without blending; or blended as the other components are, over the colour
+// that the frame is cleared to.
+std::vector<unsigned char> Draw(GLuint parProgram, float parTime, bool parBlended = false)
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (parBlended)
+    {
+        glClearColor(0.6588f, 0.6588f, 1.0f, 1.0f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    else
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glDisable(GL_BLEND);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(parProgram);
     float const frameSize[2] = {2560.0f, 1440.0f};
@@ -81,6 +95,15 @@ std::vector<unsigned char> Draw(GLuint parProgram, float parTime)
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+// The largest difference of any colour channel between two pictures.
+int Largest(std::vector<unsigned char> const& parA, std::vector<unsigned char> const& parB)
+{
+    int largest = 0;
+    for (std::size_t p = 0; p < parA.size(); p += 4)
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::abs(int(parA[p + c]) - int(parB[p + c])));
+    return largest;
 }
 } // namespace
 
@@ -159,6 +182,13 @@ int main(int parArgc, char** parArgv)
                     time, largest[0], largest[1], largest[2], sum[0] / pixels, sum[1] / pixels, sum[2] / pixels,
                     differing, pixels);
         worst = std::max({worst, largest[0], largest[1], largest[2]});
+        // The background is opaque: drawn without blending, it must look as
+        // it does blended over the cleared frame.
+        std::vector<unsigned char> const blended = Draw(second, time, true);
+        int const blendLargest = Largest(blended, b);
+        std::printf("uTime %8.2f: B blended over the cleared frame against B alone: largest difference %d\n", time,
+                    blendLargest);
+        worst = std::max(worst, blendLargest);
     }
     glfwDestroyWindow(window);
     glfwTerminate();

@@ -1,7 +1,7 @@
 // The main menu's widgets on a hidden GL window with a clock the tests
 // advance: the title's sizes and glide (also right after a window change),
 // the button's slide, fade and call, the seed entry over random edits, and
-// the lines background's box.
+// the lines background's box and blending.
 #include "app/Sources/Render/Common/LinesBackgroundComponent.h"
 #include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
 #include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
@@ -222,6 +222,26 @@ namespace
         ExpectReports(reports, {});
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetPosition() != F(0.f, 0.f));
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetSize() != F(2560.f, 1440.f));
+        background = nullptr;
+    }
+
+    // The background draws without blending; whatever is drawn after it
+    // blends again, and a caller that had blending off keeps it off.
+    TEST_F(MenuWidgetTest, BackgroundLeavesBlendingAsItFoundIt)
+    {
+        UIFrameProperties frame;
+        frame.FRelativeSize = F(1.f, 1.f);
+        refptr<LinesBackgroundComponent> background = TRACKED_NEW LinesBackgroundComponent(frame);
+        for (GLboolean const before : {GL_TRUE, GL_FALSE})
+        {
+            if (before == GL_TRUE)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            Draw(*background);
+            EXPECT_EQ(glIsEnabled(GL_BLEND), before) << "blending " << (before == GL_TRUE ? "on" : "off") << " before";
+        }
+        glEnable(GL_BLEND);
         background = nullptr;
     }
 } // namespace

@@ -5,7 +5,7 @@
 // (worked out per draw by the geometry stage).
 in vec2 fCoords;
 flat in vec4 fStrengths[8];
-flat in vec4 fCentres[8];
+flat in vec4 fCentres[8]; // in bell radii from the box's left edge
 
 uniform float uTransparency;
 uniform vec4 uColor;
@@ -17,10 +17,11 @@ const float BellRadius = 0.03; // of the box's width, where the bell ends
 void main()
 {
 	float light = 0.0;
+	vec4 x = vec4(fCoords.x / BellRadius);
 	for (int i = 0; i < 8; ++i)
 	{
 		// Four notes at once: (1 - d²)² inside the bell, 0 outside.
-		vec4 distance = (vec4(fCoords.x) - fCentres[i]) / BellRadius;
+		vec4 distance = x - fCentres[i];
 		vec4 bell = max(vec4(1.0) - distance * distance, vec4(0.0));
 		light += dot(fStrengths[i], bell * bell);
 	}

@@ -16,12 +16,13 @@ uniform float uTime; // seconds
 
 out vec2 fCoords; // 0 to 1 across the box, y down
 flat out vec4 fStrengths[8];
-flat out vec4 fCentres[8];
+flat out vec4 fCentres[8]; // in bell radii from the box's left edge
 
 const float FirstPlace = 10.0;
 const float PlaceSpan = 87.0 * 3.5;
 const float Ebb = 4.0;     // seconds to half strength while held
 const float Release = 0.6; // seconds to die out once released
+const float BellRadius = 0.03; // of the box's width, where a note's bell ends
 
 // Loudness of a note now: it ebbs while it sounds and dies out once released.
 float Strength(vec4 parNote)
@@ -59,7 +60,7 @@ void main()
 		{
 			vec4 note = uNotesAll[i * 4 + j];
 			strengths[i][j] = Strength(note);
-			centres[i][j] = (note.y - FirstPlace) / PlaceSpan;
+			centres[i][j] = (note.y - FirstPlace) / PlaceSpan / BellRadius;
 		}
 	}
 	vec4 box = gBox[0] * 2560.0;

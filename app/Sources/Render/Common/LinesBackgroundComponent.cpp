@@ -100,7 +100,13 @@ namespace UI
         FShaderProgram->UpdateUniform2fv("uFrameSize", 1, frameSize);
         FShaderProgram->UpdateUniform1f("uTime", FTimer.DiffInSec());
         FShaderProgram->UpdateUniform1f("uRandFloat", 0.0f);
+        // Opaque everywhere: blending would only read back every pixel of the
+        // window to weigh it by zero.
+        GLboolean const blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
         FVAO->Render();
+        if (blending == GL_TRUE)
+            glEnable(GL_BLEND);
     }
 } // namespace UI
 } // namespace Global
