@@ -200,7 +200,7 @@ def run(args, display, program_path, label, seed):
         notes = e2e.schedule(args, seed, 0)[:NOTES]
         e2e.wait_for(lambda: recording.length() >= heard + int((notes[-1][0] - notes[0][0] + 1.0) * e2e.RATE),
                      notes[-1][0] - notes[0][0] + 20, poll=0.2)
-        frames, clear = program.piano.follow(recording.mix(), notes, heard, int(0.1 * e2e.RATE))
+        frames, clear, _, _ = program.piano.follow(recording.mix(), notes, heard, int(0.1 * e2e.RATE))
         found = [(note, frame) for note, frame, c in zip(notes, frames, clear) if c]
         errors = [abs(e) for e in e2e.onset_errors(*zip(*found))[0]] if found else []
         results["onset"] = (percentile(errors, 0.5), percentile(errors, 0.99), len(found))
