@@ -298,10 +298,14 @@ private:
 
 // One side of the exchange: posts its items to the other thread's two
 // queues (every other one through Post, the rest left for its next pass),
-// and runs passes of its own two queues until it has received everything.
+// and runs passes of its own two queues until it has received everything
+// and the other thread has run its permanent item. It deletes that item
+// then, and goes on passing until both sides are done, so that each side's
+// permanent item dies while the other still passes. No side waits on
+// luck: however the threads are scheduled, the other keeps passing.
 template <class ToOtherNormal, class ToOtherPriority, class OtherPermanent, class OwnNormal, class OwnPriority>
 void Exchange(Inbox& parOtherNormal, Inbox& parOtherPriority, Inbox& parOwnNormal, Inbox& parOwnPriority,
-              std::atomic<int>& parPermanentRuns)
+              std::atomic<int>& parPermanentRuns, std::atomic<int>& parSidesDone)
 {
     scopedptr<OtherPermanent> permanent = ISynchronisationItem::Post(TRACKED_NEW OtherPermanent(&parPermanentRuns));
     for (int sequence = 0; sequence < kItemsPerQueue; ++sequence)
@@ -323,12 +327,18 @@ void Exchange(Inbox& parOtherNormal, Inbox& parOtherPriority, Inbox& parOwnNorma
             OwnPriority::GetInstance()->ExecuteAll();
         }
     }
-    permanent = nullptr; // while the other thread is still running passes
-    do
-    {
+    auto pass = [] {
         OwnNormal::GetInstance()->ExecuteAll();
         OwnPriority::GetInstance()->ExecuteAll();
-    } while (parOwnNormal.received.load() < kItemsPerQueue || parOwnPriority.received.load() < kItemsPerQueue);
+    };
+    do
+        pass();
+    while (parOwnNormal.received.load() < kItemsPerQueue || parOwnPriority.received.load() < kItemsPerQueue ||
+           parPermanentRuns.load() == 0);
+    permanent = nullptr; // while the other thread is still running passes
+    parSidesDone.fetch_add(1);
+    while (parSidesDone.load() < 2)
+        pass();
 }
 
 void ExpectComplete(Inbox const& parInbox)
@@ -359,21 +369,20 @@ TEST_F(ConcurrencyTest, BothThreadsPostThousandsOfItemsToEachOther)
     std::atomic<int> renderPermanentRuns{0};
     std::atomic<int> updatePermanentRuns{0};
     std::atomic<bool> updateRegistered{false};
-    // The update side stays in the loop until the render side is done too,
-    // so that each side's permanent item dies while the other still passes.
+    std::atomic<int> sidesDone{0};
     std::thread updateThread([&] {
         ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
         updateRegistered = true;
         Exchange<ToRender, ToRenderPriority, RenderPermanent, SynchronisationManagerToUpdate,
                  PrioritySynchronisationManagerToUpdate>(render, renderPriority, update, updatePriority,
-                                                         renderPermanentRuns);
+                                                         renderPermanentRuns, sidesDone);
         ThreadManager::GetInstance()->RemoveThread(ThreadType::Update);
     });
     while (!updateRegistered)
         std::this_thread::yield();
     Exchange<ToUpdate, ToUpdatePriority, UpdatePermanent, SynchronisationManagerToRender,
              PrioritySynchronisationManagerToRender>(update, updatePriority, render, renderPriority,
-                                                     updatePermanentRuns);
+                                                     updatePermanentRuns, sidesDone);
     updateThread.join();
 
     for (Inbox const* inbox : {&render, &renderPriority, &update, &updatePriority})
