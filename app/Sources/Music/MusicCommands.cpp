@@ -6,14 +6,14 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Global
 {
 namespace Music
 {
     namespace
     {
-        constexpr int MKey = 77;          // GLFW key code of M
-        constexpr signed char Press = 1;  // GLFW action
         constexpr unsigned int Layer = 1; // input layer of the listener
     }                                     // namespace
 
@@ -115,14 +115,14 @@ namespace Music
 
     void MusicInputListener::VirtualRegisterInputs()
     {
-        LinkInput(MKey, Press);
+        LinkInput(GLFW_KEY_M, GLFW_PRESS);
     }
 
     void MusicInputListener::VirtualOnKeyEvent(KeyEvent& parEvent)
     {
-        if (parEvent.action != Press)
+        if (parEvent.action != GLFW_PRESS)
             return;
-        if (parEvent.key != MKey)
+        if (parEvent.key != GLFW_KEY_M)
         {
             ASSERT_ERROR(false, "key: ", parEvent.key);
             return;
