@@ -49,50 +49,8 @@ namespace Music
             return;
         // The M key listens from the manager's Init on, before the piano
         // screen's load step composes the first piece: a command that comes
-        // earlier has no piece to act on and is dropped.
-        if (!FMusicPlayer->HasMusic())
-            return;
-        switch (FAction)
-        {
-        case MusicInputAction::PlayPause:
-            if (FMusicPlayer->IsPlaying())
-                FMusicPlayer->PauseMusic();
-            else
-                FMusicPlayer->ContinueMusic();
-            break;
-        case MusicInputAction::Stop:
-            FMusicPlayer->StopMusic(false);
-            break;
-        case MusicInputAction::Replay:
-            FMusicPlayer->StopMusic(false);
-            FMusicPlayer->StartMusic();
-            break;
-        case MusicInputAction::NewMusic:
-            FMusicPlayer->StopMusic(false);
-            if (ASSERT_FATAL(FMusicManager != nullptr))
-                FMusicManager->GenerateMusic();
-            break;
-        case MusicInputAction::Back:
-            FMusicPlayer->Back();
-            break;
-        case MusicInputAction::SlowDown:
-            FMusicPlayer->SetSpeed(FMusicPlayer->GetSpeed() / 2.0f);
-            break;
-        case MusicInputAction::NormalSpeed:
-            FMusicPlayer->SetSpeed(1.0f);
-            break;
-        case MusicInputAction::SpeedUp:
-            FMusicPlayer->SetSpeed(FMusicPlayer->GetSpeed() * 2.0f);
-            break;
-        case MusicInputAction::Minor:
-            FMusicPlayer->StopMusic(false);
-            if (ASSERT_FATAL(FMusicManager != nullptr))
-                FMusicManager->MinorMusic();
-            break;
-        default:
-            ASSERT_ERROR(false, "action: ", FAction);
-            break;
-        }
+        // earlier has no piece to act on and is dropped (the runner sees to it).
+        MusicCommandRunner<MusicManager, MusicPlayer>(FMusicManager.Get(), FMusicPlayer.Get()).Run(FAction);
     }
 
     // ---- MusicInputListener --------------------------------------------

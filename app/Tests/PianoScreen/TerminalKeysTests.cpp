@@ -62,6 +62,10 @@ struct PlayerStandIn
     void StartMusic() { log->push_back("start"); }
     void PauseMusic() { log->push_back("pause"); }
     void ContinueMusic() { log->push_back("continue"); }
+    // No terminal key may reach these.
+    void Back() { log->push_back("back"); }
+    float GetSpeed() const { return 1.0f; }
+    void SetSpeed(float parSpeed) { log->push_back("speed " + std::to_string(parSpeed)); }
 };
 
 struct ManagerStandIn

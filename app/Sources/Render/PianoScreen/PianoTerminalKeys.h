@@ -1,35 +1,37 @@
 // The terminal keys of the piano screen: g (new piece), m (minor version),
 // p (pause or continue), q (quit), r (replay) and s (stop). Upper case and
-// every other character do nothing.
+// every other character do nothing. The five player keys are the player
+// commands of the transport row and carry them out the same way.
 //
 // Perform is written for any manager and player with the music manager's and
 // player's operations, so that tests drive it with stand-ins. Update thread.
 #pragma once
 
+#include "app/Sources/Music/MusicCommands.h"
 #include "utility/Sources/Assert.h"
+
+#include <type_traits>
 
 namespace Global
 {
 namespace TerminalKey
 {
-    enum Type
+    // A key's action: a player command, or one of the two that only the
+    // terminal has.
+    enum Type : int32_t
     {
-        None = 0,
-        NewMusic,
-        Minor,
-        PlayPause,
-        Quit,
-        Replay,
-        Stop,
+        PlayPause = Music::MusicInputAction::PlayPause,
+        Stop = Music::MusicInputAction::Stop,
+        Replay = Music::MusicInputAction::Replay,
+        NewMusic = Music::MusicInputAction::NewMusic,
+        Minor = Music::MusicInputAction::Minor,
+        None = -1,
+        Quit = -2,
     };
 
-    // g is 103: characters below it wrap round and fall outside 0 to 12.
     inline Type ActionOf(int parCharacter)
     {
-        unsigned const offset = static_cast<unsigned>(parCharacter) - 103u;
-        if (offset > 12u)
-            return None;
-        switch (offset + 103u)
+        switch (parCharacter)
         {
         case 'g':
             return NewMusic;
@@ -49,8 +51,10 @@ namespace TerminalKey
     }
 
     // Carries out a key's action; true asks the program to quit. Without a
-    // manager (the piano alone), or before the player has a piece, only q
-    // acts. Every stop releases the pedal.
+    // manager (the piano alone) only q acts.
+    // The reader starts with the screen's update half, before the load step
+    // composes the first piece: a key typed in between finds a player without
+    // a piece and does nothing, as a command would.
     template <class Manager>
     bool Perform(Type parAction, Manager* parManager)
     {
@@ -61,37 +65,9 @@ namespace TerminalKey
         auto* const player = parManager->GetMusicPlayer();
         if (!ASSERT_FATAL(player != nullptr))
             return false;
-        // The reader starts with the screen's update half, before the load
-        // step composes the first piece: a key typed in between finds a
-        // player without a piece and does nothing.
-        if (!player->HasMusic())
-            return false;
-        switch (parAction)
-        {
-        case NewMusic:
-            player->StopMusic(false);
-            parManager->GenerateMusic();
-            break;
-        case Minor:
-            player->StopMusic(false);
-            parManager->MinorMusic();
-            break;
-        case PlayPause:
-            if (player->IsPlaying())
-                player->PauseMusic();
-            else
-                player->ContinueMusic();
-            break;
-        case Replay:
-            player->StopMusic(false);
-            player->StartMusic();
-            break;
-        case Stop:
-            player->StopMusic(false);
-            break;
-        default:
-            break;
-        }
+        using Player = std::remove_pointer_t<decltype(player)>;
+        Music::MusicCommandRunner<Manager, Player>(parManager, player)
+            .Run(static_cast<Music::MusicInputAction::Type>(parAction));
         return false;
     }
 } // namespace TerminalKey
