@@ -175,6 +175,18 @@ std::string ReadKeys(TerminalKeyReader& parReader, std::size_t parCount)
     return keys;
 }
 
+// Opens a pseudo-terminal: the user types on parMaster, the reader reads
+// parSlave.
+void OpenPseudoTerminal(int& parMaster, int& parSlave)
+{
+    parMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(parMaster, 0);
+    ASSERT_EQ(grantpt(parMaster), 0);
+    ASSERT_EQ(unlockpt(parMaster), 0);
+    parSlave = open(ptsname(parMaster), O_RDWR | O_NOCTTY);
+    ASSERT_GE(parSlave, 0);
+}
+
 bool SameTerminal(termios const& parA, termios const& parB)
 {
     return parA.c_iflag == parB.c_iflag && parA.c_oflag == parB.c_oflag && parA.c_cflag == parB.c_cflag &&
@@ -183,12 +195,9 @@ bool SameTerminal(termios const& parA, termios const& parB)
 
 TEST(TerminalKeyReaderTest, OnAPseudoTerminalKeysComeOneByOneAndTheTerminalIsLeftAsItWas)
 {
-    int const master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    int master = -1;
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenPseudoTerminal(master, slave));
     {
         StandardInputSwap swap(slave);
         termios before;
@@ -219,12 +228,9 @@ TEST(TerminalKeyReaderTest, OnAPseudoTerminalKeysComeOneByOneAndTheTerminalIsLef
 
 TEST(TerminalKeyReaderTest, KeysTypedOnAPseudoTerminalReachThePlayerAndTheManager)
 {
-    int const master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    int master = -1;
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenPseudoTerminal(master, slave));
     {
         StandardInputSwap swap(slave);
         std::vector<std::string> log;
@@ -253,12 +259,9 @@ TEST(TerminalKeyReaderTest, KeysTypedOnAPseudoTerminalReachThePlayerAndTheManage
 
 TEST(TerminalKeyReaderTest, KeysTypedBeforeTheReaderBeganAreDropped)
 {
-    int const master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int const slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    int master = -1;
+    int slave = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenPseudoTerminal(master, slave));
     {
         StandardInputSwap swap(slave);
         // Typed while nothing read the terminal (a line not ended, then one
