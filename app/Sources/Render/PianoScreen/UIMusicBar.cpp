@@ -198,22 +198,10 @@ namespace UI
 
     void UIMusicBar::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(0.5f * FAnimation.GetValue());
+        RunFade(FAnimation, FadeStart::Now, [this](float parValue) {
+            SetTransparency(0.5f * parValue);
             InvalidatePosition();
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        });
     }
 
     void UIMusicBar::VirtualUpdatePlacement()
@@ -224,7 +212,7 @@ namespace UI
 
     void UIMusicBar::VirtualUpdateContent()
     {
-        if (FAnimation.GetState() == 1)
+        if (FAnimation.GetState() == AnimationState::Running)
         {
             float2 const position = GetPosition();
             SetPosition(float2(position.x(), position.y() + (1.0f - FAnimation.GetValue()) * -SlideDistance));
@@ -234,10 +222,7 @@ namespace UI
 
     void UIMusicBar::StartUnloadAnimation()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Mirror);
+        TurnBack(FAnimation, RewindAnimation::Mirror);
     }
 } // namespace UI
 } // namespace Global

@@ -119,10 +119,7 @@ namespace UI
 
     void UIMusicInfosController::Disable()
     {
-        if (FButtonAnimation.GetState() == 1)
-            FButtonAnimation.Reverse(true, RewindAnimation::Backward);
-        else
-            FButtonAnimation.Rewind(RewindAnimation::Backward);
+        TurnBack(FButtonAnimation, RewindAnimation::Backward);
     }
 
     void UIMusicInfosController::DisableButton()
@@ -150,21 +147,8 @@ namespace UI
 
     void UIMusicInfosController::VirtualUpdate()
     {
-        switch (FButtonAnimation.GetState())
-        {
-        case 0:
-            FButtonAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FButtonAnimation.Update();
-            FInfosButton->SetTransparency(ShownTransparency * FButtonAnimation.GetValue());
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        RunFade(FButtonAnimation, FadeStart::Now,
+                [this](float parValue) { FInfosButton->SetTransparency(ShownTransparency * parValue); });
     }
 } // namespace UI
 } // namespace Global

@@ -181,10 +181,9 @@ namespace UI
 
     void UIMusicPlayer::Disable()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Backward);
+        // Mid-fade it turns round mirrored; from rest it runs its curve
+        // backwards.
+        TurnBack(FAnimation, RewindAnimation::Mirror, RewindAnimation::Backward);
     }
 
     void UIMusicPlayer::DisableButtons()
@@ -223,22 +222,10 @@ namespace UI
 
     void UIMusicPlayer::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(ShownTransparency * FAnimation.GetValue());
+        RunFade(FAnimation, FadeStart::Now, [this](float parValue) {
+            SetTransparency(ShownTransparency * parValue);
             InvalidatePosition();
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        });
     }
 
     void UIMusicPlayer::VirtualUpdatePlacement()

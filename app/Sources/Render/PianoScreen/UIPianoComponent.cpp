@@ -86,38 +86,27 @@ namespace UI
 
     void UIPianoComponent::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            DisableMouse();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(0.8f * FAnimation.GetValue());
-            InvalidatePosition();
-            break;
-        case 2:
-            EnableMouse();
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        // The mouse plays the keyboard only once it has slid in.
+        RunFade(
+            FAnimation, FadeStart::Now,
+            [this](float parValue) {
+                SetTransparency(0.8f * parValue);
+                InvalidatePosition();
+            },
+            [this] { EnableMouse(); }, [this] { DisableMouse(); });
     }
 
     void UIPianoComponent::StartUnloadAnimation()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Backward);
+        // Mid-slide it turns round mirrored; from rest it runs its curve
+        // backwards.
+        TurnBack(FAnimation, RewindAnimation::Mirror, RewindAnimation::Backward);
         DisableMouse();
     }
 
     bool UIPianoComponent::HasStopped() const
     {
-        return FAnimation.GetState() == 2;
+        return FAnimation.GetState() == AnimationState::Stopped;
     }
 
     void UIPianoComponent::EnableMouse()
