@@ -5,15 +5,14 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Global
 {
 namespace UI
 {
     namespace
     {
-        constexpr int LeftButton = 0;
-        constexpr signed char Release = 0;
-        constexpr signed char Press = 1;
         // UI units that the bar slides while it fades.
         constexpr float SlideDistance = 10.0f;
         constexpr float WheelStep = 1.0f;
@@ -125,11 +124,11 @@ namespace UI
 
     void UIMusicBar::VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
     {
-        if (FTimerSynchroItem == nullptr || parButton != LeftButton)
+        if (FTimerSynchroItem == nullptr || parButton != GLFW_MOUSE_BUTTON_LEFT)
             return;
-        if (parAction == Release)
+        if (parAction == GLFW_RELEASE)
             OnRelease(parPosition);
-        else if (parAction == Press && FBoundingBox.IsPositionInBox(parPosition))
+        else if (parAction == GLFW_PRESS && FBoundingBox.IsPositionInBox(parPosition))
             OnPress(parPosition);
     }
 

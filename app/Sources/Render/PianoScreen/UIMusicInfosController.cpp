@@ -52,7 +52,7 @@ namespace UI
         fill.FAbsolutePosition = float2(0.0f, 0.0f);
         fill.FRelativeSize = float2(1.0f, 1.0f);
         FInfosButton->SetComponent(TRACKED_NEW UIRectangle(fill, ColorRGBAf(0xFFFFFFFFu)));
-        FInfosButton->SetKeyInput(GLFW_KEY_I, 1);
+        FInfosButton->SetKeyInput(GLFW_KEY_I, GLFW_PRESS);
 
         TextProperties caption;
         caption.FText = L"Music Infos";

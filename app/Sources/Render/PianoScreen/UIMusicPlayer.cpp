@@ -34,7 +34,6 @@ namespace UI
             {"Assets/Textures/fast-forward.png", L"Speed Up (+)", GLFW_KEY_EQUAL},
         };
 
-        constexpr signed char Press = 1;
         // UI units that the row slides while it fades.
         constexpr float SlideDistance = 10.0f;
         constexpr float ShownTransparency = 0.8f;
@@ -127,7 +126,7 @@ namespace UI
             InsertComponent(Slot(i).Get());
         }
         for (unsigned int i = 0; i < ButtonNb; ++i)
-            Slot(i)->SetKeyInput(Buttons[i].key, Press);
+            Slot(i)->SetKeyInput(Buttons[i].key, GLFW_PRESS);
         SetTransparency(0.0f);
     }
 
