@@ -1,4 +1,4 @@
-// Timed transitions from 0 to 1 (and back).
+// Timed transitions from 0 to 1 (and back), and the fade helpers.
 #include "graphics/Sources/Animation.h"
 
 #include "utility/Sources/Assert.h"
@@ -7,13 +7,6 @@ namespace Global
 {
 namespace
 {
-    enum AnimationState
-    {
-        NotStarted = 0,
-        Running = 1,
-        Stopped = 2
-    };
-
     // y of the cubic Bezier curve (0, 0), (0.165, 0.84), (0.44, 1), (1, 1) at
     // the curve parameter parT (not at x = parT), by de Casteljau's steps.
     float BezierEase(float parT)
@@ -34,7 +27,7 @@ Animation::Animation(AnimationType::Type parType, unsigned long long parDuration
     , FDelay(parDelay)
     , FRewindDelay(parRewindDelay)
     , FType(parType)
-    , FState(NotStarted)
+    , FState(AnimationState::NotStarted)
     , FValue(0.0f)
     , FIsRewinding(false)
     , FRewindType(RewindAnimation::Mirror)
@@ -44,9 +37,9 @@ Animation::Animation(AnimationType::Type parType, unsigned long long parDuration
 
 void Animation::Start()
 {
-    if (FState != Running)
+    if (FState != AnimationState::Running)
     {
-        FState = Running;
+        FState = AnimationState::Running;
         FTimer.Reset();
     }
     FIsRewinding = false;
@@ -54,12 +47,12 @@ void Animation::Start()
 
 void Animation::Stop()
 {
-    FState = Stopped;
+    FState = AnimationState::Stopped;
 }
 
 void Animation::Reset()
 {
-    FState = NotStarted;
+    FState = AnimationState::NotStarted;
 }
 
 void Animation::Restart()
@@ -70,9 +63,9 @@ void Animation::Restart()
 
 void Animation::Rewind(RewindAnimation::Type parType)
 {
-    if (FState != Running)
+    if (FState != AnimationState::Running)
     {
-        FState = Running;
+        FState = AnimationState::Running;
         FTimer.Reset();
     }
     FIsRewinding = true;
@@ -129,5 +122,13 @@ void Animation::Update()
 
     float const value = Ease(FType, progress);
     FValue = mirrored ? 1.0f - value : value;
+}
+
+void TurnBack(Animation& parAnimation, RewindAnimation::Type parMidRun, RewindAnimation::Type parFromRest)
+{
+    if (parAnimation.GetState() == AnimationState::Running)
+        parAnimation.Reverse(true, parMidRun);
+    else
+        parAnimation.Rewind(parFromRest);
 }
 } // namespace Global

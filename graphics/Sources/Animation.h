@@ -2,10 +2,12 @@
 //
 // An Animation has no thread or callback of its own: its owner polls it once
 // per frame. Typical use: state 0, Start() or Rewind(); state 1, Update() and
-// apply GetValue(); state 2, the transition is over. Durations and delays are
-// microseconds.
+// apply GetValue(); state 2, the transition is over. AnimationState names the
+// states; RunFade below does this polling for a fade and TurnBack sends one
+// back. Durations and delays are microseconds.
 #pragma once
 
+#include "utility/Sources/Assert.h"
 #include "utility/Sources/SmartPointer.h"
 #include "utility/Sources/Timer.h"
 
@@ -28,6 +30,27 @@ struct RewindAnimation
     {
         Mirror = 0,  // the forward curve mirrored: 1 - ease(progress)
         Backward = 1 // the forward curve retraced: ease(1 - progress)
+    };
+};
+
+// The states that Animation::GetState() gives.
+struct AnimationState
+{
+    enum Type
+    {
+        NotStarted = 0,
+        Running = 1,
+        Stopped = 2
+    };
+};
+
+// What RunFade does with an animation that has not started.
+struct FadeStart
+{
+    enum Type
+    {
+        Wait = 0, // nothing: it runs once its owner starts it
+        Now = 1   // starts it and runs it in the same call
     };
 };
 
@@ -60,6 +83,7 @@ public:
     // Recomputes the value from the timer; does not look at the state.
     void Update();
     float GetValue() const { return FValue; }
+    // One of AnimationState::Type.
     int GetState() const { return FState; }
 
     // The curve of parType at parProgress (0 to 1): Linear gives the progress
@@ -79,4 +103,52 @@ private:
     bool FIsRewinding;
     RewindAnimation::Type FRewindType;
 };
+
+// A step of RunFade that its owner leaves empty.
+struct NoFadeStep
+{
+    void operator()() const {}
+};
+
+// Polls a fade once per frame, by its state:
+// - not started: with FadeStart::Wait nothing; with FadeStart::Now Start(),
+//   then parOnStart(), then on as running;
+// - running: Update(), then parOnValue(GetValue());
+// - stopped: parOnStopped();
+// - any other state: reports an Error.
+// A run that ends in this call gets its last value; parOnStopped comes with
+// the next call.
+template <typename OnValue, typename OnStopped = NoFadeStep, typename OnStart = NoFadeStep>
+void RunFade(Animation& parAnimation, FadeStart::Type parStart, OnValue const& parOnValue,
+             OnStopped const& parOnStopped = OnStopped(), OnStart const& parOnStart = OnStart())
+{
+    switch (parAnimation.GetState())
+    {
+    case AnimationState::NotStarted:
+        if (parStart == FadeStart::Wait)
+            break;
+        parAnimation.Start();
+        parOnStart();
+        [[fallthrough]];
+    case AnimationState::Running:
+        parAnimation.Update();
+        parOnValue(parAnimation.GetValue());
+        break;
+    case AnimationState::Stopped:
+        parOnStopped();
+        break;
+    default:
+        ASSERT_ERROR(false);
+        break;
+    }
+}
+
+// Sends a fade back towards 0: a running one turns round where it is
+// (Reverse with parMidRun), any other rewinds from the start (Rewind with
+// parFromRest).
+void TurnBack(Animation& parAnimation, RewindAnimation::Type parMidRun, RewindAnimation::Type parFromRest);
+inline void TurnBack(Animation& parAnimation, RewindAnimation::Type parType)
+{
+    TurnBack(parAnimation, parType, parType);
+}
 } // namespace Global

@@ -144,7 +144,7 @@ TEST_F(MusicPanelTest, LabelsAndIconFollowTheNotices)
     FPanel->SetSpeed(1.0f);
     EXPECT_EQ(FPanel->GetSpeedText()->GetText(), L"");
 
-    UI::UIMusicPlayer* const row = FPanel->GetMusicPlayer();
+    UI::UIMusicPlayer* const row = FPanel->GetTransportRow();
     EXPECT_EQ(row->GetButton(0)->GetTexture(), row->GetPauseTexture());
     FPanel->PauseMusic();
     EXPECT_EQ(row->GetButton(0)->GetTexture(), row->GetPlayTexture());
@@ -166,7 +166,7 @@ TEST_F(MusicPanelTest, TransportBeforeTheManagerIsSetDoesNothing)
             Key(key);
     });
     EXPECT_TRUE(reports.empty()) << DrawingTests::Summary(reports).front();
-    UI::UIMusicPlayer* const row = FPanel->GetMusicPlayer();
+    UI::UIMusicPlayer* const row = FPanel->GetTransportRow();
     EXPECT_EQ(row->GetButton(0)->GetTexture(), row->GetPauseTexture());
 }
 
@@ -244,7 +244,7 @@ TEST_F(MusicPanelTest, AutoHideOnTheClock)
     EXPECT_TRUE(FPanel->IsPlayerDisabled());
 
     // Over the transport row, nothing hides.
-    BoundingBox const row = FPanel->GetMusicPlayer()->GetBBox();
+    BoundingBox const row = FPanel->GetTransportRow()->GetBBox();
     MoveTo(float2(row.GetPosition().x() + 5.0f, row.GetPosition().y() + 5.0f));
     EXPECT_FALSE(FPanel->IsPlayerDisabled());
     Advance(3.0);
@@ -262,11 +262,11 @@ TEST_F(MusicPanelTest, MouseActivityBeforeTheControlsArePlacedAgain)
     UI::UIMusicInfosController* const infos = FPanel->GetMusicInfosController();
     Key(GLFW_KEY_I);
     Frame();
-    BoundingBox const row = FPanel->GetMusicPlayer()->GetBBox();
+    BoundingBox const row = FPanel->GetTransportRow()->GetBBox();
     float2 const over(row.GetPosition().x() + 5.0f, row.GetPosition().y() + 5.0f);
     MoveTo(over);
     for (UI::UIComponent* part :
-         {static_cast<UI::UIComponent*>(FPanel->GetMusicPlayer()), static_cast<UI::UIComponent*>(infos->GetButton()),
+         {static_cast<UI::UIComponent*>(FPanel->GetTransportRow()), static_cast<UI::UIComponent*>(infos->GetButton()),
           static_cast<UI::UIComponent*>(infos->GetBox())})
         part->InvalidatePlacement();
     auto const reports = DrawingTests::CaptureReports([&] {
@@ -321,7 +321,7 @@ TEST_F(MusicPanelTest, NoticesDroppedOnceLeft)
     EXPECT_EQ(FPanel->GetTimerText()->GetText(), L"00:10 / 01:40");
     EXPECT_EQ(FPanel->GetMusicComponent()->GetTimer(), 10.0f);
     EXPECT_EQ(FPanel->GetSpeedText()->GetText(), L"");
-    EXPECT_EQ(FPanel->GetMusicPlayer()->GetButton(0)->GetTexture(), FPanel->GetMusicPlayer()->GetPauseTexture());
+    EXPECT_EQ(FPanel->GetTransportRow()->GetButton(0)->GetTexture(), FPanel->GetTransportRow()->GetPauseTexture());
     EXPECT_EQ(FPanel->GetMusicInfosController()->GetText()->GetText(), L"");
     EXPECT_EQ(FPanel->GetSizeInBeats(), 6.0f);
 }
@@ -334,7 +334,7 @@ TEST_F(MusicPanelTest, TransportRowIconsAreDrawn)
     Frame(); // places everything, fade-in over
     Advance(0.5);
     Frame();
-    UI::UIMusicPlayer* const row = FPanel->GetMusicPlayer();
+    UI::UIMusicPlayer* const row = FPanel->GetTransportRow();
     EXPECT_NEAR(row->GetTransparency(), 0.8f, 1e-6f);
 
     DrawingTests::Target target(1600, 900);
@@ -389,7 +389,7 @@ TEST_F(MusicPanelTest, TransportHints)
             Advance(0.2);
             Frame();
         }
-        BoundingBox const box = FPanel->GetMusicPlayer()->GetButton(i)->GetBBox();
+        BoundingBox const box = FPanel->GetTransportRow()->GetButton(i)->GetBBox();
         MoveTo(float2(box.GetPosition().x() + 10.0f, box.GetPosition().y() + 10.0f));
         Advance(0.3);
         Frame();

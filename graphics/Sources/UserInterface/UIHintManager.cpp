@@ -204,31 +204,26 @@ namespace UI
         if (!FHintShown && FRequestedHint != nullptr && FCursorInHint && FRestTimer.DiffInSec() >= RestTime)
             ShowRequestedHint();
 
-        switch (FFadeAnimation.GetState())
-        {
-        case 0:
-            break;
-        case 1:
+        // A running fade needs the requested hint's box: without one it is
+        // reported and the fade waits where it is.
+        UIComponent* box = nullptr;
+        if (FFadeAnimation.GetState() == AnimationState::Running)
         {
             if (!ASSERT_FATAL(FRequestedHint != nullptr))
-                break;
+                return;
             HintStyle::Type const style = FRequestedHint->GetProperties().style;
             if (!ASSERT_FATAL(FRequestedHint->GetProperties().style < HintStyle::Length) ||
                 !ASSERT_FATAL(FHintComponentList[FRequestedHint->GetProperties().style] != nullptr))
-                break;
-            FFadeAnimation.Update();
-            FHintComponentList[style]->SetTransparency(FFadeAnimation.GetValue());
-            break;
+                return;
+            box = FHintComponentList[style].Get();
         }
-        case 2:
-            if (!FHintShown)
-                DeactivateCurrentHintIFN();
-            FFadeAnimation.Reset();
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        RunFade(
+            FFadeAnimation, FadeStart::Wait, [box](float parValue) { box->SetTransparency(parValue); },
+            [this] {
+                if (!FHintShown)
+                    DeactivateCurrentHintIFN();
+                FFadeAnimation.Reset();
+            });
     }
 
     void UIHintManager::ShowRequestedHint()
@@ -272,10 +267,7 @@ namespace UI
             return;
         // Leaving during the fade-in turns it around from the transparency
         // reached, so the box never jumps.
-        if (FFadeAnimation.GetState() == 1)
-            FFadeAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FFadeAnimation.Rewind(RewindAnimation::Mirror);
+        TurnBack(FFadeAnimation, RewindAnimation::Mirror);
         FHintShown = false;
     }
 
@@ -288,7 +280,8 @@ namespace UI
             !ASSERT_FATAL(FHintComponentList[properties.style] != nullptr))
             return;
         FHintComponentList[properties.style]->Deactivate();
-        if (FFadeAnimation.GetState() == 1 || FFadeAnimation.GetState() == 2)
+        if (FFadeAnimation.GetState() == AnimationState::Running ||
+            FFadeAnimation.GetState() == AnimationState::Stopped)
             FFadeAnimation.Reset();
         FHintShown = false;
     }

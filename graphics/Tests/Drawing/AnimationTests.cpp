@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Global;
 using DrawingTests::CaptureReports;
@@ -75,6 +77,12 @@ void SleepMs(int parMilliseconds)
 }
 
 constexpr float kSlack = 1e-4f;
+
+void StartThenStop(Animation& parAnimation)
+{
+    parAnimation.Start();
+    parAnimation.Stop();
+}
 } // namespace
 
 TEST(Animation, EaseCurves)
@@ -296,4 +304,69 @@ TEST(Animation, UnknownTypeIsReported)
     CaptureReports([&] { animation->Update(); });
     EXPECT_EQ(animation->GetValue(), 1.0f);
     delete animation;
+}
+
+TEST(Animation, RunFadeStepsByState)
+{
+    // A run that waits a minute before it moves: value 0, still running.
+    auto const waiting = [] { return Animation(AnimationType::Linear, kLongDelay, kLongDelay, 0); };
+    struct Case
+    {
+        char const* name;
+        Animation (*make)();
+        void (*setup)(Animation&);
+        FadeStart::Type start;
+        std::vector<std::string> steps;
+        int state;
+    };
+    auto const none = [](Animation&) {};
+    auto const start = [](Animation& parAnimation) { parAnimation.Start(); };
+    auto const instant = [] { return Animation(AnimationType::Linear, 0, 0, 0); };
+    Case const cases[] = {
+        {"idle, waits", waiting, none, FadeStart::Wait, {}, AnimationState::NotStarted},
+        {"idle, starts and runs", waiting, none, FadeStart::Now, {"start 1", "value 0"}, AnimationState::Running},
+        {"running", waiting, start, FadeStart::Wait, {"value 0"}, AnimationState::Running},
+        {"running, start ignored", waiting, start, FadeStart::Now, {"value 0"}, AnimationState::Running},
+        {"stopped", waiting, StartThenStop, FadeStart::Now, {"stopped"}, AnimationState::Stopped},
+        // Its last value is applied; the stopped step comes next time.
+        {"ends in this step", instant, start, FadeStart::Wait, {"value 1"}, AnimationState::Stopped},
+    };
+    for (Case const& c : cases)
+    {
+        Animation animation = c.make();
+        c.setup(animation);
+        std::vector<std::string> steps;
+        RunFade(
+            animation, c.start, [&](float parValue) { steps.push_back("value " + std::to_string(int(parValue))); },
+            [&] { steps.push_back("stopped"); },
+            [&] { steps.push_back("start " + std::to_string(animation.GetState())); });
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_EQ(animation.GetState(), c.state) << c.name;
+    }
+}
+
+TEST(Animation, TurnBackReversesOnlyARunningFade)
+{
+    // One minute each way; rewinding starts after a minute of rewind delay.
+    struct Case
+    {
+        char const* name;
+        void (*setup)(Animation&);
+        float value; // after TurnBack and one Update
+    };
+    Case const cases[] = {
+        {"not started: rewinds from the start, in its rewind delay", [](Animation&) {}, 1.0f},
+        {"stopped: rewinds from the start", StartThenStop, 1.0f},
+        // Turned at once, the way back is as short as the way run: nothing.
+        {"running: turns round where it is", [](Animation& parAnimation) { parAnimation.Start(); }, 0.0f},
+    };
+    for (Case const& c : cases)
+    {
+        Animation animation(AnimationType::Linear, kLongDelay, 0, kLongDelay);
+        c.setup(animation);
+        TurnBack(animation, RewindAnimation::Mirror, RewindAnimation::Backward);
+        animation.Update();
+        EXPECT_EQ(animation.GetState(), AnimationState::Running) << c.name;
+        EXPECT_NEAR(animation.GetValue(), c.value, 0.01f) << c.name;
+    }
 }

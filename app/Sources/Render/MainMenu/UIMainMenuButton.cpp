@@ -48,44 +48,31 @@ namespace UI
 
     void UIMainMenuButton::StartUnloadAnimation()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Mirror);
+        TurnBack(FAnimation, RewindAnimation::Mirror);
         DisableButtonAction();
     }
 
     bool UIMainMenuButton::HasStopped() const
     {
-        return FAnimation.GetState() == 2;
+        return FAnimation.GetState() == AnimationState::Stopped;
     }
 
     void UIMainMenuButton::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            DisableButtonAction();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(FAnimation.GetValue());
-            InvalidatePosition();
-            break;
-        case 2:
-            EnableButtonAction();
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        // Clicks count only once the button has arrived.
+        RunFade(
+            FAnimation, FadeStart::Now,
+            [this](float parValue) {
+                SetTransparency(parValue);
+                InvalidatePosition();
+            },
+            [this] { EnableButtonAction(); }, [this] { DisableButtonAction(); });
     }
 
     void UIMainMenuButton::VirtualUpdatePlacement()
     {
         UIGenericButton<UIRectangle>::VirtualUpdatePlacement();
-        if (FAnimation.GetState() != 1)
+        if (FAnimation.GetState() != AnimationState::Running)
             return;
         float2 const placed = GetPosition();
         float const offset = (1.0f - FAnimation.GetValue()) * SlideDistance;

@@ -69,7 +69,7 @@ namespace UI
         // starts from the box it was last drawn in.
         UpdatePlacementFromRootIFN();
         float2 const start = HasValidPosition() ? GetPosition() : FBoundingBox.GetPosition();
-        if (FAnimation.GetState() == 1)
+        if (FAnimation.GetState() == AnimationState::Running)
         {
             FStartScale = FTargetScale;
             FAnimation.Reverse(false, RewindAnimation::Mirror);
@@ -86,32 +86,24 @@ namespace UI
 
     bool UITitleController::HasStopped() const
     {
-        return FAnimation.GetState() == 2;
+        return FAnimation.GetState() == AnimationState::Stopped;
     }
 
     void UITitleController::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            break;
-        case 1:
-            FAnimation.Update();
-            InvalidateContent();
-            InvalidatePosition();
-            break;
-        case 2:
-            FStartScale = FTargetScale;
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        // A move runs only once StartAnimation has started it.
+        RunFade(
+            FAnimation, FadeStart::Wait,
+            [this](float) {
+                InvalidateContent();
+                InvalidatePosition();
+            },
+            [this] { FStartScale = FTargetScale; });
     }
 
     void UITitleController::VirtualComputeContent()
     {
-        if (FAnimation.GetState() == 1)
+        if (FAnimation.GetState() == AnimationState::Running)
         {
             float const scale = FStartScale + (FTargetScale - FStartScale) * FAnimation.GetValue();
             FFirstLineSize = static_cast<unsigned int>(FFirstLineBaseSize * scale);
@@ -125,7 +117,7 @@ namespace UI
     void UITitleController::VirtualUpdatePlacement()
     {
         UIVerticalList::VirtualUpdatePlacement();
-        if (FAnimation.GetState() != 1)
+        if (FAnimation.GetState() != AnimationState::Running)
             return;
         float2 const computed = GetPosition();
         float const y = FStartPosition.y() + (computed.y() - FStartPosition.y()) * FAnimation.GetValue();

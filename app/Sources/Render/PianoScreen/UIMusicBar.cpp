@@ -5,15 +5,14 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Global
 {
 namespace UI
 {
     namespace
     {
-        constexpr int LeftButton = 0;
-        constexpr signed char Release = 0;
-        constexpr signed char Press = 1;
         // UI units that the bar slides while it fades.
         constexpr float SlideDistance = 10.0f;
         constexpr float WheelStep = 1.0f;
@@ -125,11 +124,11 @@ namespace UI
 
     void UIMusicBar::VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
     {
-        if (FTimerSynchroItem == nullptr || parButton != LeftButton)
+        if (FTimerSynchroItem == nullptr || parButton != GLFW_MOUSE_BUTTON_LEFT)
             return;
-        if (parAction == Release)
+        if (parAction == GLFW_RELEASE)
             OnRelease(parPosition);
-        else if (parAction == Press && FBoundingBox.IsPositionInBox(parPosition))
+        else if (parAction == GLFW_PRESS && FBoundingBox.IsPositionInBox(parPosition))
             OnPress(parPosition);
     }
 
@@ -198,22 +197,10 @@ namespace UI
 
     void UIMusicBar::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(0.5f * FAnimation.GetValue());
+        RunFade(FAnimation, FadeStart::Now, [this](float parValue) {
+            SetTransparency(0.5f * parValue);
             InvalidatePosition();
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        });
     }
 
     void UIMusicBar::VirtualUpdatePlacement()
@@ -224,7 +211,7 @@ namespace UI
 
     void UIMusicBar::VirtualUpdateContent()
     {
-        if (FAnimation.GetState() == 1)
+        if (FAnimation.GetState() == AnimationState::Running)
         {
             float2 const position = GetPosition();
             SetPosition(float2(position.x(), position.y() + (1.0f - FAnimation.GetValue()) * -SlideDistance));
@@ -234,10 +221,7 @@ namespace UI
 
     void UIMusicBar::StartUnloadAnimation()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Mirror);
+        TurnBack(FAnimation, RewindAnimation::Mirror);
     }
 } // namespace UI
 } // namespace Global

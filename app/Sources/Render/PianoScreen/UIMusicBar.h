@@ -53,7 +53,7 @@ namespace UI
         // The player reports a pause (the bar's own, or any other).
         void OnMusicPaused();
         void StartUnloadAnimation();
-        bool HasStopped() const { return FAnimation.GetState() == 2; }
+        bool HasStopped() const { return FAnimation.GetState() == AnimationState::Stopped; }
 
         bool IsDragging() const { return FIsDragging; }
         bool WasPlaying() const { return FWasPlaying; }

@@ -38,37 +38,6 @@ namespace UI
             paragraph.FPixelMargin = parMargin;
             return TRACKED_NEW UITextComponent(parFrame, text, paragraph);
         }
-
-        // Drives a fade by its state; parApply receives the value while it runs.
-        template <typename Apply>
-        void RunFade(Animation& parAnimation, bool parStartIfIdle, Apply const& parApply)
-        {
-            switch (parAnimation.GetState())
-            {
-            case 0:
-                if (!parStartIfIdle)
-                    break;
-                parAnimation.Start();
-                [[fallthrough]];
-            case 1:
-                parAnimation.Update();
-                parApply(parAnimation.GetValue());
-                break;
-            case 2:
-                break;
-            default:
-                ASSERT_ERROR(false);
-                break;
-            }
-        }
-
-        void TurnBack(Animation& parAnimation)
-        {
-            if (parAnimation.GetState() == 1)
-                parAnimation.Reverse(true, RewindAnimation::Mirror);
-            else
-                parAnimation.Rewind(RewindAnimation::Mirror);
-        }
     } // namespace
 
     UIMusicController::UIMusicController(UIManager* parManager, UIFrameProperties const& parProperties,
@@ -315,11 +284,11 @@ namespace UI
 
     void UIMusicController::UpdateFades()
     {
-        RunFade(FTimerTextAnimation, false, [this](float parValue) {
+        RunFade(FTimerTextAnimation, FadeStart::Wait, [this](float parValue) {
             if (ASSERT_FATAL(FTimerText != nullptr))
                 FTimerText->SetTransparency(parValue);
         });
-        RunFade(FViewAnimation, true, [this](float parValue) {
+        RunFade(FViewAnimation, FadeStart::Now, [this](float parValue) {
             if (ASSERT_FATAL(FMusicComponent != nullptr))
                 FMusicComponent->SetTransparency(parValue);
         });
@@ -339,10 +308,10 @@ namespace UI
             return;
         DropNotices();
         FMusicBar->StartUnloadAnimation();
-        TurnBack(FTimerTextAnimation);
+        TurnBack(FTimerTextAnimation, RewindAnimation::Mirror);
         if (!FPlayerDisabled)
             DisablePlayer();
-        TurnBack(FViewAnimation);
+        TurnBack(FViewAnimation, RewindAnimation::Mirror);
         static_cast<UIButtonListener*>(FMusicInfosController.Get())->OnCall(1);
         DisableMouseButtonInput();
         DisableCursorMoveInput();
@@ -356,7 +325,8 @@ namespace UI
     {
         if (!ASSERT_FATAL(FMusicBar != nullptr))
             return true;
-        return FMusicBar->HasStopped() && FTimerTextAnimation.GetState() == 2 && FViewAnimation.GetState() == 2;
+        return FMusicBar->HasStopped() && FTimerTextAnimation.GetState() == AnimationState::Stopped &&
+               FViewAnimation.GetState() == AnimationState::Stopped;
     }
 } // namespace UI
 } // namespace Global

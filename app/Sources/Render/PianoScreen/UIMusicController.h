@@ -71,7 +71,7 @@ namespace UI
         bool HasStopped() const override;
 
         UIMusicComponent* GetMusicComponent() const { return FMusicComponent.Get(); }
-        UIMusicPlayer* GetMusicPlayer() const { return FMusicPlayer.Get(); }
+        UIMusicPlayer* GetTransportRow() const { return FMusicPlayer.Get(); }
         UIMusicInfosController* GetMusicInfosController() const { return FMusicInfosController.Get(); }
         UITextComponent* GetSpeedText() const { return FSpeedText.Get(); }
         UITextComponent* GetTimerText() const { return FTimerText.Get(); }

@@ -52,7 +52,7 @@ namespace UI
         fill.FAbsolutePosition = float2(0.0f, 0.0f);
         fill.FRelativeSize = float2(1.0f, 1.0f);
         FInfosButton->SetComponent(TRACKED_NEW UIRectangle(fill, ColorRGBAf(0xFFFFFFFFu)));
-        FInfosButton->SetKeyInput(GLFW_KEY_I, 1);
+        FInfosButton->SetKeyInput(GLFW_KEY_I, GLFW_PRESS);
 
         TextProperties caption;
         caption.FText = L"Music Infos";
@@ -119,10 +119,7 @@ namespace UI
 
     void UIMusicInfosController::Disable()
     {
-        if (FButtonAnimation.GetState() == 1)
-            FButtonAnimation.Reverse(true, RewindAnimation::Backward);
-        else
-            FButtonAnimation.Rewind(RewindAnimation::Backward);
+        TurnBack(FButtonAnimation, RewindAnimation::Backward);
     }
 
     void UIMusicInfosController::DisableButton()
@@ -150,21 +147,8 @@ namespace UI
 
     void UIMusicInfosController::VirtualUpdate()
     {
-        switch (FButtonAnimation.GetState())
-        {
-        case 0:
-            FButtonAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FButtonAnimation.Update();
-            FInfosButton->SetTransparency(ShownTransparency * FButtonAnimation.GetValue());
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        RunFade(FButtonAnimation, FadeStart::Now,
+                [this](float parValue) { FInfosButton->SetTransparency(ShownTransparency * parValue); });
     }
 } // namespace UI
 } // namespace Global

@@ -34,7 +34,6 @@ namespace UI
             {"Assets/Textures/fast-forward.png", L"Speed Up (+)", GLFW_KEY_EQUAL},
         };
 
-        constexpr signed char Press = 1;
         // UI units that the row slides while it fades.
         constexpr float SlideDistance = 10.0f;
         constexpr float ShownTransparency = 0.8f;
@@ -127,7 +126,7 @@ namespace UI
             InsertComponent(Slot(i).Get());
         }
         for (unsigned int i = 0; i < ButtonNb; ++i)
-            Slot(i)->SetKeyInput(Buttons[i].key, Press);
+            Slot(i)->SetKeyInput(Buttons[i].key, GLFW_PRESS);
         SetTransparency(0.0f);
     }
 
@@ -181,10 +180,9 @@ namespace UI
 
     void UIMusicPlayer::Disable()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Backward);
+        // Mid-fade it turns round mirrored; from rest it runs its curve
+        // backwards.
+        TurnBack(FAnimation, RewindAnimation::Mirror, RewindAnimation::Backward);
     }
 
     void UIMusicPlayer::DisableButtons()
@@ -223,22 +221,10 @@ namespace UI
 
     void UIMusicPlayer::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(ShownTransparency * FAnimation.GetValue());
+        RunFade(FAnimation, FadeStart::Now, [this](float parValue) {
+            SetTransparency(ShownTransparency * parValue);
             InvalidatePosition();
-            break;
-        case 2:
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        });
     }
 
     void UIMusicPlayer::VirtualUpdatePlacement()

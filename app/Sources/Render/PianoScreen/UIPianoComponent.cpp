@@ -11,6 +11,8 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
+#include <GLFW/glfw3.h>
+
 namespace Global
 {
 namespace UI
@@ -20,9 +22,6 @@ namespace UI
         constexpr unsigned InputLayer = 1;
         // Seconds of key fade the shader may show after a strike.
         constexpr float NoteDurationInSec = 5.f;
-        constexpr int LeftButton = 0;
-        constexpr signed char Press = 1;
-        constexpr signed char Release = 0;
         constexpr auto UserLabel = static_cast<Music::NoteLabel::Type>(0);
     } // namespace
 
@@ -86,38 +85,27 @@ namespace UI
 
     void UIPianoComponent::VirtualUpdate()
     {
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            DisableMouse();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            SetTransparency(0.8f * FAnimation.GetValue());
-            InvalidatePosition();
-            break;
-        case 2:
-            EnableMouse();
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        // The mouse plays the keyboard only once it has slid in.
+        RunFade(
+            FAnimation, FadeStart::Now,
+            [this](float parValue) {
+                SetTransparency(0.8f * parValue);
+                InvalidatePosition();
+            },
+            [this] { EnableMouse(); }, [this] { DisableMouse(); });
     }
 
     void UIPianoComponent::StartUnloadAnimation()
     {
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Backward);
+        // Mid-slide it turns round mirrored; from rest it runs its curve
+        // backwards.
+        TurnBack(FAnimation, RewindAnimation::Mirror, RewindAnimation::Backward);
         DisableMouse();
     }
 
     bool UIPianoComponent::HasStopped() const
     {
-        return FAnimation.GetState() == 2;
+        return FAnimation.GetState() == AnimationState::Stopped;
     }
 
     void UIPianoComponent::EnableMouse()
@@ -193,10 +181,10 @@ namespace UI
 
     void UIPianoComponent::VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
     {
-        if (FClavina == nullptr || parButton != LeftButton)
+        if (FClavina == nullptr || parButton != GLFW_MOUSE_BUTTON_LEFT)
             return;
         uint8_t const key = GetNoteFromPosition(parPosition);
-        if (parAction == Press && key != PianoKeyboard::NoKey)
+        if (parAction == GLFW_PRESS && key != PianoKeyboard::NoKey)
         {
             // A second press without a release: the held note stops first.
             ReleaseMouseNote();
@@ -204,7 +192,7 @@ namespace UI
             FMouseNote = key;
             PostNote(key, MouseVolume);
         }
-        else if (parAction == Release)
+        else if (parAction == GLFW_RELEASE)
         {
             FMousePressed = false;
             ReleaseMouseNote();

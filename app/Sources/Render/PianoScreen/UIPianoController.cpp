@@ -165,26 +165,18 @@ namespace UI
     {
         if (FPianoEffects != nullptr)
             FPianoEffects->CleanNoteList();
-        switch (FAnimation.GetState())
-        {
-        case 0:
-            FAnimation.Start();
-            [[fallthrough]];
-        case 1:
-            FAnimation.Update();
-            if (FMusicBackground != nullptr)
-                FMusicBackground->SetTransparency(FAnimation.GetValue());
-            break;
-        case 2:
-            // A late frame can end the fade and the slide at once: the slide's
-            // last value, written after the fade's, must not stay on the glow.
-            if (FGlowOverwritten && FMusicBackground != nullptr)
-                FMusicBackground->SetTransparency(FAnimation.GetValue());
-            break;
-        default:
-            ASSERT_ERROR(false);
-            break;
-        }
+        RunFade(
+            FAnimation, FadeStart::Now,
+            [this](float parValue) {
+                if (FMusicBackground != nullptr)
+                    FMusicBackground->SetTransparency(parValue);
+            },
+            [this] {
+                // A late frame can end the fade and the slide at once: the slide's
+                // last value, written after the fade's, must not stay on the glow.
+                if (FGlowOverwritten && FMusicBackground != nullptr)
+                    FMusicBackground->SetTransparency(FAnimation.GetValue());
+            });
         // The keyboard updates after this panel: while its slide has not
         // stopped, it writes over the glow in this frame.
         FGlowOverwritten = FPianoComponent != nullptr && !FPianoComponent->HasStopped();
@@ -195,17 +187,14 @@ namespace UI
         if (!ASSERT_FATAL(FPianoComponent != nullptr))
             return;
         FPianoComponent->StartUnloadAnimation();
-        if (FAnimation.GetState() == 1)
-            FAnimation.Reverse(true, RewindAnimation::Mirror);
-        else
-            FAnimation.Rewind(RewindAnimation::Mirror);
+        TurnBack(FAnimation, RewindAnimation::Mirror);
     }
 
     bool UIPianoController::HasStopped() const
     {
         if (!ASSERT_FATAL(FPianoComponent != nullptr))
             return true;
-        return FPianoComponent->HasStopped() && FAnimation.GetState() == 2 && !FGlowOverwritten;
+        return FPianoComponent->HasStopped() && FAnimation.GetState() == AnimationState::Stopped && !FGlowOverwritten;
     }
 } // namespace UI
 } // namespace Global
