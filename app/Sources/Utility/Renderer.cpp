@@ -15,14 +15,6 @@
 
 namespace Global
 {
-namespace
-{
-    constexpr int kArrowCursor = GLFW_ARROW_CURSOR; // 0x36001
-    constexpr int kTextCursor = GLFW_IBEAM_CURSOR;  // 0x36002
-    constexpr int kKeyF = GLFW_KEY_F;               // 70
-    constexpr int kKeyEscape = GLFW_KEY_ESCAPE;     // 256
-} // namespace
-
 Renderer::Renderer() {}
 
 Renderer::~Renderer()
@@ -55,9 +47,9 @@ void Renderer::VirtualInit()
     WindowManager* const window = FOpenglManager->GetWindow();
     if (!ASSERT_FATAL(window != nullptr))
         return;
-    window->LoadCursor(kArrowCursor);
-    window->LoadCursor(kTextCursor);
-    window->SetCursor(kArrowCursor);
+    window->LoadCursor(GLFW_ARROW_CURSOR);
+    window->LoadCursor(GLFW_IBEAM_CURSOR);
+    window->SetCursor(GLFW_ARROW_CURSOR);
     BoundingBox const box(float2(0.0f, 0.0f), float2(UIWidth, UIHeight));
     window->SetBBoxForCursorPos(box);
 
@@ -90,8 +82,8 @@ void Renderer::VirtualStop()
     if (WindowManager* const window = FOpenglManager->GetWindow())
     {
         window->ResetCursor();
-        window->UnloadCursor(kTextCursor);
-        window->UnloadCursor(kArrowCursor);
+        window->UnloadCursor(GLFW_IBEAM_CURSOR);
+        window->UnloadCursor(GLFW_ARROW_CURSOR);
     }
     FOpenglManager->CloseWindow();
 }
@@ -115,7 +107,7 @@ FullscreenInputListener::~FullscreenInputListener()
 
 void FullscreenInputListener::VirtualRegisterInputs()
 {
-    LinkInput(kKeyF, 1);
+    LinkInput(GLFW_KEY_F, GLFW_PRESS);
 }
 
 void FullscreenInputListener::VirtualOnKeyEvent(KeyEvent&)
@@ -146,7 +138,7 @@ BackInputListener::~BackInputListener()
 
 void BackInputListener::VirtualRegisterInputs()
 {
-    LinkInput(kKeyEscape, 1);
+    LinkInput(GLFW_KEY_ESCAPE, GLFW_PRESS);
 }
 
 void BackInputListener::VirtualOnKeyEvent(KeyEvent&)
