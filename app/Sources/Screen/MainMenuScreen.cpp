@@ -1,6 +1,7 @@
 // The main menu screen.
 #include "app/Sources/Screen/MainMenuScreen.h"
 
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ARenderer.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
 #include "graphics/Sources/Text/FontManager.h"
@@ -16,11 +17,6 @@ namespace Global
 {
 namespace
 {
-    // Layers of the UI manager: the first background layer and the second
-    // foreground one.
-    constexpr unsigned int kBackLayer = 0;
-    constexpr unsigned int kTitleLayer = 3;
-
     UI::UIFrameProperties TitleFrame()
     {
         UI::UIFrameProperties frame;
@@ -101,7 +97,7 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
         frame.FRelativePosition = float2(0.0f, 0.0f);
         frame.FRelativeSize = float2(1.0f, 1.0f);
         FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(kBackLayer, FBackground);
+        uiManager->AddComponent(UILayer::Back, FBackground);
     }
 
     UI::UIFrameProperties buttonFrame;
@@ -111,17 +107,17 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     FButton =
         TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::Random, this, FButtonFeedback,
                                          L"Random", Animation(AnimationType::Bezier, 400000, 0, 200000));
-    uiManager->AddComponent(kBackLayer, FButton);
+    uiManager->AddComponent(UILayer::Back, FButton);
     buttonFrame.FAbsolutePosition = float2(0.0f, 85.0f);
     FButton2 = TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::PatternRepeat, this,
                                                 FButtonFeedback, L"Pattern Repeat",
                                                 Animation(AnimationType::Bezier, 400000, 100000, 100000));
-    uiManager->AddComponent(kBackLayer, FButton2);
+    uiManager->AddComponent(UILayer::Back, FButton2);
     buttonFrame.FAbsolutePosition = float2(0.0f, 170.0f);
     FButton3 =
         TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::PianoOnly, this, FButtonFeedback,
                                          L"Piano Only", Animation(AnimationType::Bezier, 400000, 200000, 0));
-    uiManager->AddComponent(kBackLayer, FButton3);
+    uiManager->AddComponent(UILayer::Back, FButton3);
 
     UI::UIFrameProperties entryFrame;
     entryFrame.FRelativePosition = float2(0.0f, 0.5f);
@@ -130,17 +126,17 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     entryFrame.FVerticalFitToContent = true;
     FTextEntry = TRACKED_NEW UI::UISeedTextEntry(window, uiManager, entryFrame, 0, 25, FSeed, 27);
     FTextEntry->SetInfoText(L"Insert Music Seed Here");
-    uiManager->AddComponent(kBackLayer, FTextEntry);
+    uiManager->AddComponent(UILayer::Back, FTextEntry);
 
     if (FTitleController == nullptr)
     {
         FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.5f);
-        uiManager->AddComponent(kTitleLayer, FTitleController);
+        uiManager->AddComponent(UILayer::Title, FTitleController);
     }
     if (FVersion == nullptr)
     {
         FVersion = CreateVersionText();
-        uiManager->AddComponent(kTitleLayer, FVersion);
+        uiManager->AddComponent(UILayer::Title, FVersion);
     }
 }
 

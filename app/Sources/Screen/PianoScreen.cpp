@@ -11,6 +11,7 @@
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Utility/Renderer.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ARenderer.h"
 #include "graphics/Sources/AUpdater.h"
 #include "graphics/Sources/OpenglManager.h"
@@ -33,11 +34,6 @@ namespace Global
 {
 namespace
 {
-    // UI manager layers.
-    constexpr unsigned int kBackgroundLayer = 0;
-    constexpr unsigned int kContentLayer = 2;
-    constexpr unsigned int kTitleLayer = 3;
-
     UI::UIFrameProperties TitleFrame()
     {
         UI::UIFrameProperties frame;
@@ -164,7 +160,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
         frame.FRelativePosition = float2(0.0f, 0.0f);
         frame.FRelativeSize = float2(1.0f, 1.0f);
         FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(kBackgroundLayer, FBackground);
+        uiManager->AddComponent(UILayer::Back, FBackground);
     }
 
     UI::UIFrameProperties listFrame;
@@ -187,17 +183,17 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
         FContentList->InsertComponent(FMusicController, 0);
         FContentList->InsertComponent(FMusicController->GetMusicBar());
     }
-    uiManager->AddComponent(kContentLayer, FContentList);
+    uiManager->AddComponent(UILayer::Content, FContentList);
 
     if (FTitleController == nullptr)
     {
         FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.0f);
-        uiManager->AddComponent(kTitleLayer, FTitleController);
+        uiManager->AddComponent(UILayer::Title, FTitleController);
     }
     if (FVersion == nullptr)
     {
         FVersion = CreateVersionText();
-        uiManager->AddComponent(kTitleLayer, FVersion);
+        uiManager->AddComponent(UILayer::Title, FVersion);
     }
 
     FBackListener = TRACKED_NEW BackButtonListener();
@@ -210,7 +206,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
                                                                                 FBackListener, feedback);
     refptr<Texture> const arrow = TRACKED_NEW Texture(Texture::PNGFile("Assets/Textures/arrow-left-bold.png"));
     FBackButton->SetComponent(TRACKED_NEW UI::UISimpleTextureComponent(UI::UIFrameProperties(), arrow, true, true));
-    uiManager->AddComponent(kBackgroundLayer, FBackButton);
+    uiManager->AddComponent(UILayer::Back, FBackButton);
 }
 
 void PianoScreen::LoadUpdate(AUpdater* parUpdater)
@@ -327,16 +323,16 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
         if (FScreenLoader != nullptr)
             FScreenLoader->AddAnimated(FPianoController, ThreadType::Render);
         if (FUIManager != nullptr)
-            FUIManager->AddComponent(kContentLayer, FPianoController);
+            FUIManager->AddComponent(UILayer::Content, FPianoController);
         FPianoController->StartUnloadAnimation();
     }
     if (FMusicController != nullptr)
     {
         if (FUIManager != nullptr)
         {
-            FUIManager->AddComponent(kContentLayer, FMusicController);
+            FUIManager->AddComponent(UILayer::Content, FMusicController);
             if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
-                FUIManager->AddComponent(kContentLayer, bar);
+                FUIManager->AddComponent(UILayer::Content, bar);
         }
         FMusicController->StartUnloadAnimation();
         if (FScreenLoader != nullptr)

@@ -2,6 +2,7 @@
 #include "app/Sources/Utility/Renderer.h"
 
 #include "app/Sources/Utility/Manager.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/BoundingBox.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
@@ -55,10 +56,10 @@ void Renderer::VirtualInit()
 
     if (!ASSERT_FATAL(FUIManager != nullptr))
         return;
-    FUIManager->Init(2, 5, box);
+    FUIManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers, box);
     FUIManager->InitHintManager(1);
     if (UI::UIHintManager* const hints = FUIManager->GetHintManager())
-        hints->InitComponent(UI::HintStyle::Default, 4);
+        hints->InitComponent(UI::HintStyle::Default, UILayer::Hint);
 
     UI::gPixelRatio = static_cast<float>(WindowHeight) / UIHeight;
 

@@ -6,6 +6,7 @@
 #include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
 #include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Tests/UserInterface/UIFixture.h"
 
@@ -27,7 +28,8 @@ namespace
             // the program's UI space.
             FUIManager = nullptr;
             FUIManager = TRACKED_NEW UIManager();
-            FUIManager->Init(2, 5, BoundingBox(F(0.f, 0.f), F(2560.f, 1440.f)));
+            FUIManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers,
+                             BoundingBox(F(0.f, 0.f), F(2560.f, 1440.f)));
             ShaderProgramManager::GetInstance()->AddShaderPath("clavina", "shaders");
         }
     };
