@@ -1,16 +1,14 @@
 // The main menu screen.
 #include "app/Sources/Screen/MainMenuScreen.h"
 
+#include "app/Sources/Render/Common/SharedScreenParts.h"
 #include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ARenderer.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
-#include "graphics/Sources/Text/FontManager.h"
-#include "graphics/Sources/Text/TextProperties.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
-#include <sstream>
 #include <vector>
 
 namespace Global
@@ -56,26 +54,6 @@ MainMenuScreen::~MainMenuScreen()
     FTitleController = nullptr;
     FVersion = nullptr;
     FBackground = nullptr;
-}
-
-UI::UITextComponent* MainMenuScreen::CreateVersionText()
-{
-    std::wostringstream version;
-    version << "Clavina v"
-            << "0.1.1"
-            << " by Orvanel";
-    TextProperties text;
-    text.FText = version.str();
-    Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
-    text.FFont = FontProperties(font, 12, FontSize::Pixels);
-    text.FColor = ColorRGBAu(0x000000FFu);
-    text.FKerning = true;
-    ParagraphProperties const paragraph;
-    UI::UIFrameProperties frame;
-    frame.FRelativePosition = float2(0.0f, 1.0f);
-    frame.FAbsolutePosition = float2(5.0f, -5.0f);
-    frame.FRelativeOrigin = float2(0.0f, 1.0f);
-    return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
 }
 
 void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::Type parThread)

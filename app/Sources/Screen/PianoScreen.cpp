@@ -4,6 +4,7 @@
 #include "app/Sources/Music/MusicManager.h"
 #include "app/Sources/Music/MusicPlayer.h"
 #include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/Common/SharedScreenParts.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
 #include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
@@ -16,7 +17,6 @@
 #include "graphics/Sources/AUpdater.h"
 #include "graphics/Sources/OpenglManager.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
-#include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/Texture.h"
 #include "graphics/Sources/UserInterface/UIButtonFeedback.h"
 #include "graphics/Sources/UserInterface/UIGenericButton.h"
@@ -27,8 +27,6 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
-
-#include <sstream>
 
 namespace Global
 {
@@ -50,24 +48,6 @@ namespace
         frame.FHorizontalFitToContent = true;
         frame.FVerticalFitToContent = true;
         return frame;
-    }
-
-    UI::UITextComponent* CreateVersionText()
-    {
-        std::wostringstream version;
-        version << L"Clavina v" << L"0.1.1" << L" by Orvanel";
-        TextProperties text;
-        text.FText = version.str();
-        Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
-        text.FFont = FontProperties(font, 12, FontSize::Pixels);
-        text.FColor = ColorRGBAu(0x000000FFu);
-        text.FKerning = true;
-        ParagraphProperties const paragraph;
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 1.0f);
-        frame.FAbsolutePosition = float2(5.0f, -5.0f);
-        frame.FRelativeOrigin = float2(0.0f, 1.0f);
-        return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
     }
 
     // Leaves parComponent, item parIndex of parList, where it is on screen:

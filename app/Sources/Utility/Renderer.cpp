@@ -3,6 +3,7 @@
 
 #include "app/Sources/Utility/Manager.h"
 #include "app/Sources/Utility/UILayers.h"
+#include "app/Sources/Utility/Version.h"
 #include "graphics/Sources/BoundingBox.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
@@ -37,7 +38,7 @@ void Renderer::VirtualInit()
     FFontManager->Init(fonts.c_str());
 
     WindowProperties properties;
-    properties.title = "Clavina v0.1.1";
+    properties.title = GetVersionTitle();
     properties.width = WindowWidth;
     properties.height = WindowHeight;
     properties.fullscreen = false;

@@ -1,0 +1,30 @@
+// The version text.
+#include "app/Sources/Render/Common/SharedScreenParts.h"
+
+#include "app/Sources/Utility/Version.h"
+#include "graphics/Sources/Text/FontManager.h"
+#include "graphics/Sources/Text/TextProperties.h"
+#include "utility/Sources/NewOverload.h"
+
+#include <sstream>
+
+namespace Global
+{
+UI::UITextComponent* CreateVersionText()
+{
+    std::wostringstream version;
+    version << GetVersionTitle().c_str() << " by Orvanel";
+    TextProperties text;
+    text.FText = version.str();
+    Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
+    text.FFont = FontProperties(font, 12, FontSize::Pixels);
+    text.FColor = ColorRGBAu(0x000000FFu);
+    text.FKerning = true;
+    ParagraphProperties const paragraph;
+    UI::UIFrameProperties frame;
+    frame.FRelativePosition = float2(0.0f, 1.0f);
+    frame.FAbsolutePosition = float2(5.0f, -5.0f);
+    frame.FRelativeOrigin = float2(0.0f, 1.0f);
+    return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
+}
+} // namespace Global
