@@ -69,14 +69,7 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
     FScreenRequested = false;
 
-    if (FBackground == nullptr)
-    {
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 0.0f);
-        frame.FRelativeSize = float2(1.0f, 1.0f);
-        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(UILayer::Back, FBackground);
-    }
+    CreateBackgroundIFN(uiManager, FBackground);
 
     UI::UIFrameProperties buttonFrame;
     buttonFrame.FRelativePosition = float2(0.5f, 0.5f);
@@ -106,16 +99,7 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     FTextEntry->SetInfoText(L"Insert Music Seed Here");
     uiManager->AddComponent(UILayer::Back, FTextEntry);
 
-    if (FTitleController == nullptr)
-    {
-        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.5f);
-        uiManager->AddComponent(UILayer::Title, FTitleController);
-    }
-    if (FVersion == nullptr)
-    {
-        FVersion = CreateVersionText();
-        uiManager->AddComponent(UILayer::Title, FVersion);
-    }
+    CreateTitleAndVersionIFN(uiManager, FTitleController, FVersion, TitleFrame(), 1.5f);
 }
 
 void MainMenuScreen::VirtualOnScreenLoad() {}

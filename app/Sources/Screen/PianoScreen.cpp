@@ -134,14 +134,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     OpenglManager* const opengl = parRenderer->GetOpenglManager();
     WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
 
-    if (FBackground == nullptr)
-    {
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 0.0f);
-        frame.FRelativeSize = float2(1.0f, 1.0f);
-        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(UILayer::Back, FBackground);
-    }
+    CreateBackgroundIFN(uiManager, FBackground);
 
     UI::UIFrameProperties listFrame;
     listFrame.FRelativePosition = float2(0.5f, 1.0f);
@@ -165,16 +158,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     }
     uiManager->AddComponent(UILayer::Content, FContentList);
 
-    if (FTitleController == nullptr)
-    {
-        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.0f);
-        uiManager->AddComponent(UILayer::Title, FTitleController);
-    }
-    if (FVersion == nullptr)
-    {
-        FVersion = CreateVersionText();
-        uiManager->AddComponent(UILayer::Title, FVersion);
-    }
+    CreateTitleAndVersionIFN(uiManager, FTitleController, FVersion, TitleFrame(), 1.0f);
 
     FBackListener = TRACKED_NEW BackButtonListener();
     refptr<UI::ColorButtonFeedback<UI::UISimpleTextureComponent>> const feedback =

@@ -1,15 +1,44 @@
-// The version text.
+// The creation of the parts both screens share.
 #include "app/Sources/Render/Common/SharedScreenParts.h"
 
+#include "app/Sources/Utility/UILayers.h"
 #include "app/Sources/Utility/Version.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/Text/TextProperties.h"
+#include "graphics/Sources/UserInterface/UIManager.h"
 #include "utility/Sources/NewOverload.h"
 
 #include <sstream>
 
 namespace Global
 {
+void CreateBackgroundIFN(UI::UIManager* parUIManager, refptr<UI::LinesBackgroundComponent>& parBackground)
+{
+    if (parBackground != nullptr)
+        return;
+    UI::UIFrameProperties frame;
+    frame.FRelativePosition = float2(0.0f, 0.0f);
+    frame.FRelativeSize = float2(1.0f, 1.0f);
+    parBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
+    parUIManager->AddComponent(UILayer::Back, parBackground);
+}
+
+void CreateTitleAndVersionIFN(UI::UIManager* parUIManager, refptr<UI::UITitleController>& parTitle,
+                              refptr<UI::UITextComponent>& parVersion, UI::UIFrameProperties const& parTitleFrame,
+                              float parTitleScale)
+{
+    if (parTitle == nullptr)
+    {
+        parTitle = TRACKED_NEW UI::UITitleController(parUIManager, parTitleFrame, parTitleScale);
+        parUIManager->AddComponent(UILayer::Title, parTitle);
+    }
+    if (parVersion == nullptr)
+    {
+        parVersion = CreateVersionText();
+        parUIManager->AddComponent(UILayer::Title, parVersion);
+    }
+}
+
 UI::UITextComponent* CreateVersionText()
 {
     std::wostringstream version;

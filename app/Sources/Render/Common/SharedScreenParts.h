@@ -1,12 +1,34 @@
 // What the main menu and the piano screen share: the title, the version text
 // and the lines background exist once and travel between the two screens.
-// Render thread only.
+// The first screen loaded creates them with the helpers below. Render thread
+// only.
 #pragma once
 
+#include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "graphics/Sources/UserInterface/UIComponent.h"
 #include "graphics/Sources/UserInterface/UITextComponent.h"
+#include "utility/Sources/SmartPointer.h"
 
 namespace Global
 {
+namespace UI
+{
+    class UIManager;
+}
+
+// A screen's render load: when no background was handed over, creates one
+// over the whole UI space into parBackground and adds it to the back layer.
+void CreateBackgroundIFN(UI::UIManager* parUIManager, refptr<UI::LinesBackgroundComponent>& parBackground);
+
+// A screen's render load: when no title was handed over, creates one at
+// parTitleFrame and parTitleScale into parTitle; when no version text was,
+// creates one into parVersion. Each new one is added to the title layer, the
+// title first.
+void CreateTitleAndVersionIFN(UI::UIManager* parUIManager, refptr<UI::UITitleController>& parTitle,
+                              refptr<UI::UITextComponent>& parVersion, UI::UIFrameProperties const& parTitleFrame,
+                              float parTitleScale);
+
 // A new version text, "Clavina v0.1.1 by Orvanel" in bold Arial of 12 pixels,
 // its bottom left corner 5 units right of and 5 units above the bottom left
 // corner of the UI space.
