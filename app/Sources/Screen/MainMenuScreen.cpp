@@ -186,23 +186,17 @@ void MainMenuScreen::VirtualOnCall(int parCallId)
 
 void MainMenuScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    ASSERT_WARNING(FTitleController == nullptr);
-    FTitleController = parTitleController;
-    if (!ASSERT_FATAL(FTitleController != nullptr))
-        return;
-    FTitleController->StartAnimation(TitleFrame(), 1.5f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.5f, parAnimation);
 }
 
 void MainMenuScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    ASSERT_WARNING(FVersion == nullptr);
-    FVersion = parVersion;
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr");
 }
 
 void MainMenuScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    ASSERT_WARNING(FBackground == nullptr);
-    FBackground = parBackground;
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr");
 }
 
 UI::UIMainMenuButton* MainMenuScreen::GetButton(int parIndex) const

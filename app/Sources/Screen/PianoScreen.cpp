@@ -334,23 +334,17 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 
 void PianoScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    ASSERT_WARNING(FTitleController == nullptr);
-    FTitleController = parTitleController;
-    if (!ASSERT_FATAL(FTitleController != nullptr))
-        return;
-    FTitleController->StartAnimation(TitleFrame(), 1.0f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.0f, parAnimation);
 }
 
 void PianoScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    ASSERT_WARNING(FVersion == nullptr);
-    FVersion = parVersion;
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr");
 }
 
 void PianoScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    ASSERT_WARNING(FBackground == nullptr);
-    FBackground = parBackground;
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr");
 }
 
 void PianoScreen::SetScreenType(PianoScreenType::Type parScreenType)

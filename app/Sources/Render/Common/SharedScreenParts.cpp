@@ -1,4 +1,4 @@
-// The creation of the parts both screens share.
+// The parts both screens share: their creation and the title's hand-over.
 #include "app/Sources/Render/Common/SharedScreenParts.h"
 
 #include "app/Sources/Utility/UILayers.h"
@@ -55,5 +55,14 @@ UI::UITextComponent* CreateVersionText()
     frame.FAbsolutePosition = float2(5.0f, -5.0f);
     frame.FRelativeOrigin = float2(0.0f, 1.0f);
     return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
+}
+
+void TakeSharedTitle(refptr<UI::UITitleController>& parHeld, UI::UITitleController* parGiven,
+                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation)
+{
+    TakeSharedPart(parHeld, parGiven, "FTitleController == nullptr");
+    if (!CLAVINA_ASSERT_CHECK("Fatal", "FTitleController != nullptr", parHeld != nullptr))
+        return;
+    parHeld->StartAnimation(parFrame, parScale, parAnimation);
 }
 } // namespace Global

@@ -1,13 +1,16 @@
 // What the main menu and the piano screen share: the title, the version text
 // and the lines background exist once and travel between the two screens.
-// The first screen loaded creates them with the helpers below. Render thread
-// only.
+// The first screen loaded creates them; the screen being left hands them to
+// the next through the next screen's setters, which take them with the
+// helpers below. Render thread only.
 #pragma once
 
 #include "app/Sources/Render/Common/LinesBackgroundComponent.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "graphics/Sources/Animation.h"
 #include "graphics/Sources/UserInterface/UIComponent.h"
 #include "graphics/Sources/UserInterface/UITextComponent.h"
+#include "utility/Sources/Assert.h"
 #include "utility/Sources/SmartPointer.h"
 
 namespace Global
@@ -33,4 +36,20 @@ void CreateTitleAndVersionIFN(UI::UIManager* parUIManager, refptr<UI::UITitleCon
 // its bottom left corner 5 units right of and 5 units above the bottom left
 // corner of the UI space.
 UI::UITextComponent* CreateVersionText();
+
+// A setter's hand-over: parHeld takes parGiven. The screen holds none when it
+// is handed one; one still held is reported (Warning, parCondition: the
+// member's check, such as "FVersion == nullptr") and let go.
+template <typename T>
+void TakeSharedPart(refptr<T>& parHeld, T* parGiven, char const* parCondition)
+{
+    CLAVINA_ASSERT_CHECK("Warning", parCondition, parHeld == nullptr);
+    parHeld = parGiven;
+}
+
+// The title's hand-over: taken as above (the member is FTitleController),
+// then it glides to parFrame and parScale, the receiving screen's place and
+// scale, with parAnimation. An empty title is reported (Fatal).
+void TakeSharedTitle(refptr<UI::UITitleController>& parHeld, UI::UITitleController* parGiven,
+                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation);
 } // namespace Global
