@@ -186,17 +186,17 @@ void MainMenuScreen::VirtualOnCall(int parCallId)
 
 void MainMenuScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.5f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.5f, parAnimation, __FILE__, __LINE__);
 }
 
 void MainMenuScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr");
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr", __FILE__, __LINE__);
 }
 
 void MainMenuScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr");
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr", __FILE__, __LINE__);
 }
 
 UI::UIMainMenuButton* MainMenuScreen::GetButton(int parIndex) const

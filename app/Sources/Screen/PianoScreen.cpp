@@ -334,17 +334,17 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 
 void PianoScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.0f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.0f, parAnimation, __FILE__, __LINE__);
 }
 
 void PianoScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr");
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr", __FILE__, __LINE__);
 }
 
 void PianoScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr");
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr", __FILE__, __LINE__);
 }
 
 void PianoScreen::SetScreenType(PianoScreenType::Type parScreenType)

@@ -367,14 +367,17 @@ namespace
              otherTitle,
              otherVersion,
              otherBackground,
-             {Expect("Warning", "", "FTitleController == nullptr"), Expect("Warning", "", "FVersion == nullptr"),
-              Expect("Warning", "", "FBackground == nullptr")}},
+             {Expect("Warning", "MainMenuScreen.cpp", "FTitleController == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FVersion == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FBackground == nullptr")}},
             {"nothing",
              nullptr,
              nullptr,
              nullptr,
-             {Expect("Warning", "", "FTitleController == nullptr"), Expect("Fatal", "", "FTitleController != nullptr"),
-              Expect("Warning", "", "FVersion == nullptr"), Expect("Warning", "", "FBackground == nullptr")}},
+             {Expect("Warning", "MainMenuScreen.cpp", "FTitleController == nullptr"),
+              Expect("Fatal", "MainMenuScreen.cpp", "FTitleController != nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FVersion == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FBackground == nullptr")}},
         };
         for (Case const& handBack : cases)
         {

@@ -58,11 +58,15 @@ UI::UITextComponent* CreateVersionText()
 }
 
 void TakeSharedTitle(refptr<UI::UITitleController>& parHeld, UI::UITitleController* parGiven,
-                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation)
+                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation,
+                     char const* parFile, unsigned int parLine)
 {
-    TakeSharedPart(parHeld, parGiven, "FTitleController == nullptr");
-    if (!CLAVINA_ASSERT_CHECK("Fatal", "FTitleController != nullptr", parHeld != nullptr))
+    TakeSharedPart(parHeld, parGiven, "FTitleController == nullptr", parFile, parLine);
+    if (parHeld == nullptr)
+    {
+        Assert::MyAssert("Fatal", "FTitleController != nullptr", parFile, parLine, std::string());
         return;
+    }
     parHeld->StartAnimation(parFrame, parScale, parAnimation);
 }
 } // namespace Global

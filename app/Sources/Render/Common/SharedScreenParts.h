@@ -13,6 +13,8 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/SmartPointer.h"
 
+#include <string>
+
 namespace Global
 {
 namespace UI
@@ -39,17 +41,22 @@ UI::UITextComponent* CreateVersionText();
 
 // A setter's hand-over: parHeld takes parGiven. The screen holds none when it
 // is handed one; one still held is reported (Warning, parCondition: the
-// member's check, such as "FVersion == nullptr") and let go.
+// member's check, such as "FVersion == nullptr") and let go. The report names
+// the setter's own place, parFile and parLine.
 template <typename T>
-void TakeSharedPart(refptr<T>& parHeld, T* parGiven, char const* parCondition)
+void TakeSharedPart(refptr<T>& parHeld, T* parGiven, char const* parCondition, char const* parFile,
+                    unsigned int parLine)
 {
-    CLAVINA_ASSERT_CHECK("Warning", parCondition, parHeld == nullptr);
+    if (parHeld != nullptr)
+        Assert::MyAssert("Warning", parCondition, parFile, parLine, std::string());
     parHeld = parGiven;
 }
 
 // The title's hand-over: taken as above (the member is FTitleController),
 // then it glides to parFrame and parScale, the receiving screen's place and
-// scale, with parAnimation. An empty title is reported (Fatal).
+// scale, with parAnimation. An empty title is reported (Fatal), also at the
+// setter's place.
 void TakeSharedTitle(refptr<UI::UITitleController>& parHeld, UI::UITitleController* parGiven,
-                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation);
+                     UI::UIFrameProperties const& parFrame, float parScale, Animation const& parAnimation,
+                     char const* parFile, unsigned int parLine);
 } // namespace Global
