@@ -1,26 +1,20 @@
 // The main menu screen.
 #include "app/Sources/Screen/MainMenuScreen.h"
 
+#include "app/Sources/Render/Common/SharedScreenParts.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ARenderer.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
-#include "graphics/Sources/Text/FontManager.h"
-#include "graphics/Sources/Text/TextProperties.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
-#include <sstream>
 #include <vector>
 
 namespace Global
 {
 namespace
 {
-    // Layers of the UI manager: the first background layer and the second
-    // foreground one.
-    constexpr unsigned int kBackLayer = 0;
-    constexpr unsigned int kTitleLayer = 3;
-
     UI::UIFrameProperties TitleFrame()
     {
         UI::UIFrameProperties frame;
@@ -62,26 +56,6 @@ MainMenuScreen::~MainMenuScreen()
     FBackground = nullptr;
 }
 
-UI::UITextComponent* MainMenuScreen::CreateVersionText()
-{
-    std::wostringstream version;
-    version << "Clavina v"
-            << "0.1.1"
-            << " by Orvanel";
-    TextProperties text;
-    text.FText = version.str();
-    Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
-    text.FFont = FontProperties(font, 12, FontSize::Pixels);
-    text.FColor = ColorRGBAu(0x000000FFu);
-    text.FKerning = true;
-    ParagraphProperties const paragraph;
-    UI::UIFrameProperties frame;
-    frame.FRelativePosition = float2(0.0f, 1.0f);
-    frame.FAbsolutePosition = float2(5.0f, -5.0f);
-    frame.FRelativeOrigin = float2(0.0f, 1.0f);
-    return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
-}
-
 void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::Type parThread)
 {
     if (parThread != ThreadType::Render)
@@ -95,14 +69,7 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
     FScreenRequested = false;
 
-    if (FBackground == nullptr)
-    {
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 0.0f);
-        frame.FRelativeSize = float2(1.0f, 1.0f);
-        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(kBackLayer, FBackground);
-    }
+    CreateBackgroundIFN(uiManager, FBackground);
 
     UI::UIFrameProperties buttonFrame;
     buttonFrame.FRelativePosition = float2(0.5f, 0.5f);
@@ -111,17 +78,17 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     FButton =
         TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::Random, this, FButtonFeedback,
                                          L"Random", Animation(AnimationType::Bezier, 400000, 0, 200000));
-    uiManager->AddComponent(kBackLayer, FButton);
+    uiManager->AddComponent(UILayer::Back, FButton);
     buttonFrame.FAbsolutePosition = float2(0.0f, 85.0f);
     FButton2 = TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::PatternRepeat, this,
                                                 FButtonFeedback, L"Pattern Repeat",
                                                 Animation(AnimationType::Bezier, 400000, 100000, 100000));
-    uiManager->AddComponent(kBackLayer, FButton2);
+    uiManager->AddComponent(UILayer::Back, FButton2);
     buttonFrame.FAbsolutePosition = float2(0.0f, 170.0f);
     FButton3 =
         TRACKED_NEW UI::UIMainMenuButton(uiManager, buttonFrame, window, MenuButton::PianoOnly, this, FButtonFeedback,
                                          L"Piano Only", Animation(AnimationType::Bezier, 400000, 200000, 0));
-    uiManager->AddComponent(kBackLayer, FButton3);
+    uiManager->AddComponent(UILayer::Back, FButton3);
 
     UI::UIFrameProperties entryFrame;
     entryFrame.FRelativePosition = float2(0.0f, 0.5f);
@@ -130,18 +97,9 @@ void MainMenuScreen::VirtualLoad(AUpdater*, ARenderer* parRenderer, ThreadType::
     entryFrame.FVerticalFitToContent = true;
     FTextEntry = TRACKED_NEW UI::UISeedTextEntry(window, uiManager, entryFrame, 0, 25, FSeed, 27);
     FTextEntry->SetInfoText(L"Insert Music Seed Here");
-    uiManager->AddComponent(kBackLayer, FTextEntry);
+    uiManager->AddComponent(UILayer::Back, FTextEntry);
 
-    if (FTitleController == nullptr)
-    {
-        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.5f);
-        uiManager->AddComponent(kTitleLayer, FTitleController);
-    }
-    if (FVersion == nullptr)
-    {
-        FVersion = CreateVersionText();
-        uiManager->AddComponent(kTitleLayer, FVersion);
-    }
+    CreateTitleAndVersionIFN(uiManager, FTitleController, FVersion, TitleFrame(), 1.5f);
 }
 
 void MainMenuScreen::VirtualOnScreenLoad() {}
@@ -228,23 +186,17 @@ void MainMenuScreen::VirtualOnCall(int parCallId)
 
 void MainMenuScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    ASSERT_WARNING(FTitleController == nullptr);
-    FTitleController = parTitleController;
-    if (!ASSERT_FATAL(FTitleController != nullptr))
-        return;
-    FTitleController->StartAnimation(TitleFrame(), 1.5f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.5f, parAnimation, __FILE__, __LINE__);
 }
 
 void MainMenuScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    ASSERT_WARNING(FVersion == nullptr);
-    FVersion = parVersion;
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr", __FILE__, __LINE__);
 }
 
 void MainMenuScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    ASSERT_WARNING(FBackground == nullptr);
-    FBackground = parBackground;
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr", __FILE__, __LINE__);
 }
 
 UI::UIMainMenuButton* MainMenuScreen::GetButton(int parIndex) const

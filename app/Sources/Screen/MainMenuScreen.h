@@ -45,9 +45,6 @@ public:
     unsigned char GetAlgoType() const { return FAlgoType; }
     std::wstring const& GetSeed() const { return FSeed; }
 
-    // The version text, as both screens build it.
-    static UI::UITextComponent* CreateVersionText();
-
 protected:
     void VirtualLoad(AUpdater* parUpdater, ARenderer* parRenderer, ThreadType::Type parThread) override;
     void VirtualOnScreenLoad() override;

@@ -4,6 +4,7 @@
 #include "app/Sources/Music/MusicManager.h"
 #include "app/Sources/Music/MusicPlayer.h"
 #include "app/Sources/Render/Common/LinesBackgroundComponent.h"
+#include "app/Sources/Render/Common/SharedScreenParts.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
 #include "app/Sources/Render/PianoScreen/PianoTerminalInputs.h"
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
@@ -11,11 +12,11 @@
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Utility/Renderer.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ARenderer.h"
 #include "graphics/Sources/AUpdater.h"
 #include "graphics/Sources/OpenglManager.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
-#include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/Texture.h"
 #include "graphics/Sources/UserInterface/UIButtonFeedback.h"
 #include "graphics/Sources/UserInterface/UIGenericButton.h"
@@ -27,17 +28,10 @@
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/SynchronisationManager.h"
 
-#include <sstream>
-
 namespace Global
 {
 namespace
 {
-    // UI manager layers.
-    constexpr unsigned int kBackgroundLayer = 0;
-    constexpr unsigned int kContentLayer = 2;
-    constexpr unsigned int kTitleLayer = 3;
-
     UI::UIFrameProperties TitleFrame()
     {
         UI::UIFrameProperties frame;
@@ -54,24 +48,6 @@ namespace
         frame.FHorizontalFitToContent = true;
         frame.FVerticalFitToContent = true;
         return frame;
-    }
-
-    UI::UITextComponent* CreateVersionText()
-    {
-        std::wostringstream version;
-        version << L"Clavina v" << L"0.1.1" << L" by Orvanel";
-        TextProperties text;
-        text.FText = version.str();
-        Font* const font = FontManager::HasInstance() ? FontManager::GetInstance()->GetFont("Arial", 1) : nullptr;
-        text.FFont = FontProperties(font, 12, FontSize::Pixels);
-        text.FColor = ColorRGBAu(0x000000FFu);
-        text.FKerning = true;
-        ParagraphProperties const paragraph;
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 1.0f);
-        frame.FAbsolutePosition = float2(5.0f, -5.0f);
-        frame.FRelativeOrigin = float2(0.0f, 1.0f);
-        return TRACKED_NEW UI::UITextComponent(frame, text, paragraph);
     }
 
     // Leaves parComponent, item parIndex of parList, where it is on screen:
@@ -158,14 +134,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
     OpenglManager* const opengl = parRenderer->GetOpenglManager();
     WindowManager* const window = opengl != nullptr ? opengl->GetWindow() : nullptr;
 
-    if (FBackground == nullptr)
-    {
-        UI::UIFrameProperties frame;
-        frame.FRelativePosition = float2(0.0f, 0.0f);
-        frame.FRelativeSize = float2(1.0f, 1.0f);
-        FBackground = TRACKED_NEW UI::LinesBackgroundComponent(frame);
-        uiManager->AddComponent(kBackgroundLayer, FBackground);
-    }
+    CreateBackgroundIFN(uiManager, FBackground);
 
     UI::UIFrameProperties listFrame;
     listFrame.FRelativePosition = float2(0.5f, 1.0f);
@@ -187,18 +156,9 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
         FContentList->InsertComponent(FMusicController, 0);
         FContentList->InsertComponent(FMusicController->GetMusicBar());
     }
-    uiManager->AddComponent(kContentLayer, FContentList);
+    uiManager->AddComponent(UILayer::Content, FContentList);
 
-    if (FTitleController == nullptr)
-    {
-        FTitleController = TRACKED_NEW UI::UITitleController(uiManager, TitleFrame(), 1.0f);
-        uiManager->AddComponent(kTitleLayer, FTitleController);
-    }
-    if (FVersion == nullptr)
-    {
-        FVersion = CreateVersionText();
-        uiManager->AddComponent(kTitleLayer, FVersion);
-    }
+    CreateTitleAndVersionIFN(uiManager, FTitleController, FVersion, TitleFrame(), 1.0f);
 
     FBackListener = TRACKED_NEW BackButtonListener();
     refptr<UI::ColorButtonFeedback<UI::UISimpleTextureComponent>> const feedback =
@@ -210,7 +170,7 @@ void PianoScreen::LoadRender(ARenderer* parRenderer)
                                                                                 FBackListener, feedback);
     refptr<Texture> const arrow = TRACKED_NEW Texture(Texture::PNGFile("Assets/Textures/arrow-left-bold.png"));
     FBackButton->SetComponent(TRACKED_NEW UI::UISimpleTextureComponent(UI::UIFrameProperties(), arrow, true, true));
-    uiManager->AddComponent(kBackgroundLayer, FBackButton);
+    uiManager->AddComponent(UILayer::Back, FBackButton);
 }
 
 void PianoScreen::LoadUpdate(AUpdater* parUpdater)
@@ -327,16 +287,16 @@ void PianoScreen::Export(Screen* parScreenTo, ThreadType::Type parThread)
         if (FScreenLoader != nullptr)
             FScreenLoader->AddAnimated(FPianoController, ThreadType::Render);
         if (FUIManager != nullptr)
-            FUIManager->AddComponent(kContentLayer, FPianoController);
+            FUIManager->AddComponent(UILayer::Content, FPianoController);
         FPianoController->StartUnloadAnimation();
     }
     if (FMusicController != nullptr)
     {
         if (FUIManager != nullptr)
         {
-            FUIManager->AddComponent(kContentLayer, FMusicController);
+            FUIManager->AddComponent(UILayer::Content, FMusicController);
             if (UI::UIMusicBar* const bar = FMusicController->GetMusicBar())
-                FUIManager->AddComponent(kContentLayer, bar);
+                FUIManager->AddComponent(UILayer::Content, bar);
         }
         FMusicController->StartUnloadAnimation();
         if (FScreenLoader != nullptr)
@@ -374,23 +334,17 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
 
 void PianoScreen::SetTitleController(UI::UITitleController* parTitleController, Animation const& parAnimation)
 {
-    ASSERT_WARNING(FTitleController == nullptr);
-    FTitleController = parTitleController;
-    if (!ASSERT_FATAL(FTitleController != nullptr))
-        return;
-    FTitleController->StartAnimation(TitleFrame(), 1.0f, parAnimation);
+    TakeSharedTitle(FTitleController, parTitleController, TitleFrame(), 1.0f, parAnimation, __FILE__, __LINE__);
 }
 
 void PianoScreen::SetVersion(UI::UITextComponent* parVersion)
 {
-    ASSERT_WARNING(FVersion == nullptr);
-    FVersion = parVersion;
+    TakeSharedPart(FVersion, parVersion, "FVersion == nullptr", __FILE__, __LINE__);
 }
 
 void PianoScreen::SetBackground(UI::LinesBackgroundComponent* parBackground)
 {
-    ASSERT_WARNING(FBackground == nullptr);
-    FBackground = parBackground;
+    TakeSharedPart(FBackground, parBackground, "FBackground == nullptr", __FILE__, __LINE__);
 }
 
 void PianoScreen::SetScreenType(PianoScreenType::Type parScreenType)

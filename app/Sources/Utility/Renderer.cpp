@@ -2,6 +2,8 @@
 #include "app/Sources/Utility/Renderer.h"
 
 #include "app/Sources/Utility/Manager.h"
+#include "app/Sources/Utility/UILayers.h"
+#include "app/Sources/Utility/Version.h"
 #include "graphics/Sources/BoundingBox.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
@@ -15,14 +17,6 @@
 
 namespace Global
 {
-namespace
-{
-    constexpr int kArrowCursor = GLFW_ARROW_CURSOR; // 0x36001
-    constexpr int kTextCursor = GLFW_IBEAM_CURSOR;  // 0x36002
-    constexpr int kKeyF = GLFW_KEY_F;               // 70
-    constexpr int kKeyEscape = GLFW_KEY_ESCAPE;     // 256
-} // namespace
-
 Renderer::Renderer() {}
 
 Renderer::~Renderer()
@@ -44,7 +38,7 @@ void Renderer::VirtualInit()
     FFontManager->Init(fonts.c_str());
 
     WindowProperties properties;
-    properties.title = "Clavina v0.1.1";
+    properties.title = GetVersionTitle();
     properties.width = WindowWidth;
     properties.height = WindowHeight;
     properties.fullscreen = false;
@@ -55,18 +49,18 @@ void Renderer::VirtualInit()
     WindowManager* const window = FOpenglManager->GetWindow();
     if (!ASSERT_FATAL(window != nullptr))
         return;
-    window->LoadCursor(kArrowCursor);
-    window->LoadCursor(kTextCursor);
-    window->SetCursor(kArrowCursor);
+    window->LoadCursor(GLFW_ARROW_CURSOR);
+    window->LoadCursor(GLFW_IBEAM_CURSOR);
+    window->SetCursor(GLFW_ARROW_CURSOR);
     BoundingBox const box(float2(0.0f, 0.0f), float2(UIWidth, UIHeight));
     window->SetBBoxForCursorPos(box);
 
     if (!ASSERT_FATAL(FUIManager != nullptr))
         return;
-    FUIManager->Init(2, 5, box);
+    FUIManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers, box);
     FUIManager->InitHintManager(1);
     if (UI::UIHintManager* const hints = FUIManager->GetHintManager())
-        hints->InitComponent(UI::HintStyle::Default, 4);
+        hints->InitComponent(UI::HintStyle::Default, UILayer::Hint);
 
     UI::gPixelRatio = static_cast<float>(WindowHeight) / UIHeight;
 
@@ -90,8 +84,8 @@ void Renderer::VirtualStop()
     if (WindowManager* const window = FOpenglManager->GetWindow())
     {
         window->ResetCursor();
-        window->UnloadCursor(kTextCursor);
-        window->UnloadCursor(kArrowCursor);
+        window->UnloadCursor(GLFW_IBEAM_CURSOR);
+        window->UnloadCursor(GLFW_ARROW_CURSOR);
     }
     FOpenglManager->CloseWindow();
 }
@@ -115,7 +109,7 @@ FullscreenInputListener::~FullscreenInputListener()
 
 void FullscreenInputListener::VirtualRegisterInputs()
 {
-    LinkInput(kKeyF, 1);
+    LinkInput(GLFW_KEY_F, GLFW_PRESS);
 }
 
 void FullscreenInputListener::VirtualOnKeyEvent(KeyEvent&)
@@ -146,7 +140,7 @@ BackInputListener::~BackInputListener()
 
 void BackInputListener::VirtualRegisterInputs()
 {
-    LinkInput(kKeyEscape, 1);
+    LinkInput(GLFW_KEY_ESCAPE, GLFW_PRESS);
 }
 
 void BackInputListener::VirtualOnKeyEvent(KeyEvent&)

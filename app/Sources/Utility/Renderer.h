@@ -1,7 +1,7 @@
-// The application's render loop: shader and font folders, the window
-// "Clavina v0.1.1", the cursors, the UI space of 2560 x 1440 units in two
-// background and five foreground layers, the hint box, and the two keys that
-// live as long as the window: Escape (back, or quit on the main menu) and F
+// The application's render loop: shader and font folders, the window titled
+// with the version (Version.h), the cursors, the UI space of 2560 x 1440
+// units in the layers of UILayers.h, the hint box, and the two keys that live
+// as long as the window: Escape (back, or quit on the main menu) and F
 // (fullscreen). Render thread only.
 #pragma once
 

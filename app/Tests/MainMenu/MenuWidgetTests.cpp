@@ -6,6 +6,7 @@
 #include "app/Sources/Render/MainMenu/UIMainMenuButton.h"
 #include "app/Sources/Render/MainMenu/UISeedTextEntry.h"
 #include "app/Sources/Render/MainMenu/UITitleController.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Tests/UserInterface/UIFixture.h"
 
@@ -27,7 +28,8 @@ namespace
             // the program's UI space.
             FUIManager = nullptr;
             FUIManager = TRACKED_NEW UIManager();
-            FUIManager->Init(2, 5, BoundingBox(F(0.f, 0.f), F(2560.f, 1440.f)));
+            FUIManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers,
+                             BoundingBox(F(0.f, 0.f), F(2560.f, 1440.f)));
             ShaderProgramManager::GetInstance()->AddShaderPath("clavina", "shaders");
         }
     };
@@ -247,9 +249,11 @@ namespace
 } // namespace
 } // namespace UITests
 
+#include "app/Sources/Render/Common/SharedScreenParts.h"
 #include "app/Sources/Screen/MainMenuScreen.h"
 #include "app/Sources/Utility/Renderer.h"
 #include "app/Sources/Utility/Updater.h"
+#include "app/Sources/Utility/Version.h"
 #include "graphics/Sources/Screen/ScreenLoader.h"
 
 namespace UITests
@@ -321,6 +325,90 @@ namespace
                 loader = nullptr;
             });
         }
+    }
+
+    // The parts that travel between the screens. The window's title and the
+    // version text that both screens create carry the one version. A
+    // hand-back gives the menu the piano screen's parts, and the title glides
+    // to the menu's place and scale; a part the menu still holds is reported
+    // and replaced, and a missing title is reported.
+    TEST_F(MenuWidgetTest, TheSharedPartsAndTheirHandBack)
+    {
+        EXPECT_EQ(GetVersionTitle(), "Clavina v0.1.1");
+        refptr<UITextComponent> version = CreateVersionText();
+        EXPECT_EQ(version->GetText(), L"Clavina v0.1.1 by Orvanel");
+
+        scopedptr<Updater> updater = TRACKED_NEW Updater();
+        scopedptr<Renderer> renderer = TRACKED_NEW Renderer();
+        scopedptr<ScreenLoader> loader = TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW NoQuit());
+        safeptr<MainMenuScreen> menu = TRACKED_NEW MainMenuScreen(loader);
+        refptr<UITitleController> title = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.13f), 1.0f);
+        FUIManager->AddComponent(UILayer::Title, title);
+        refptr<LinesBackgroundComponent> background = TRACKED_NEW LinesBackgroundComponent(UIFrameProperties());
+        Frame();
+        float const startY = title->GetPosition().y();
+        Animation const glideBack(AnimationType::Bezier, 500000, 800000, 0);
+
+        struct Case
+        {
+            char const* what;
+            UITitleController* title;
+            UITextComponent* version;
+            LinesBackgroundComponent* background;
+            std::vector<Report> reports;
+        };
+        refptr<UITitleController> const otherTitle = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.13f), 1.0f);
+        refptr<UITextComponent> const otherVersion = CreateVersionText();
+        refptr<LinesBackgroundComponent> const otherBackground =
+            TRACKED_NEW LinesBackgroundComponent(UIFrameProperties());
+        Case const cases[] = {
+            {"first hand-back", title, version, background, {}},
+            {"while holding parts",
+             otherTitle,
+             otherVersion,
+             otherBackground,
+             {Expect("Warning", "MainMenuScreen.cpp", "FTitleController == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FVersion == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FBackground == nullptr")}},
+            {"nothing",
+             nullptr,
+             nullptr,
+             nullptr,
+             {Expect("Warning", "MainMenuScreen.cpp", "FTitleController == nullptr"),
+              Expect("Fatal", "MainMenuScreen.cpp", "FTitleController != nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FVersion == nullptr"),
+              Expect("Warning", "MainMenuScreen.cpp", "FBackground == nullptr")}},
+        };
+        for (Case const& handBack : cases)
+        {
+            SCOPED_TRACE(handBack.what);
+            std::vector<Report> const reports = CaptureReports([&] {
+                menu->SetTitleController(handBack.title, glideBack);
+                menu->SetVersion(handBack.version);
+                menu->SetBackground(handBack.background);
+            });
+            ExpectReports(reports, handBack.reports);
+            EXPECT_EQ(menu->GetTitleController(), handBack.title);
+            EXPECT_EQ(menu->GetVersion(), handBack.version);
+            EXPECT_EQ(menu->GetBackground(), handBack.background);
+            if (handBack.title == title.Get())
+            {
+                // From the piano screen's place and scale to the menu's:
+                // down and larger, after the delay of 0.8 s.
+                EXPECT_FALSE(title->HasStopped());
+                Advance(1.0);
+                Frame();
+                Advance(1.0);
+                Frame();
+                Frame();
+                EXPECT_TRUE(title->HasStopped());
+                EXPECT_GT(title->GetFirstLineSize(), 90u);
+                EXPECT_GT(title->GetPosition().y(), startY);
+            }
+        }
+        menu = nullptr;
+        loader = nullptr;
+        title = nullptr;
     }
 } // namespace
 } // namespace UITests

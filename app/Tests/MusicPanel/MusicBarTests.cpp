@@ -4,6 +4,7 @@
 #include "MusicViewFixture.h"
 
 #include "app/Sources/Render/PianoScreen/UIMusicBar.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
 #include "graphics/Tests/Drawing/Reports.h"
 #include "utility/Sources/NewOverload.h"
@@ -56,7 +57,7 @@ namespace
         {
             MusicViewTest::SetUp();
             FManager = TRACKED_NEW UI::UIManager();
-            FManager->Init(2, 5, Box(0, 0, 2560, 1440));
+            FManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers, Box(0, 0, 2560, 1440));
             UI::UIFrameProperties frame;
             frame.FAbsolutePosition = float2(Left, Top);
             frame.FAbsoluteSize = float2(Width, 8.0f);

@@ -4,6 +4,7 @@
 #include "MusicViewFixture.h"
 
 #include "app/Sources/Render/PianoScreen/UIMusicController.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIHintManager.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
@@ -37,7 +38,7 @@ namespace
             FWindow = TRACKED_NEW WindowManager();
             FWindow->SetBBoxForCursorPos(Box(0, 0, 2560, 1440));
             FManager = TRACKED_NEW UI::UIManager();
-            FManager->Init(2, 5, Box(0, 0, 2560, 1440));
+            FManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers, Box(0, 0, 2560, 1440));
             FManager->InitHintManager(1);
             FManager->GetHintManager()->InitComponent(UI::HintStyle::Default, 6);
 

@@ -7,6 +7,7 @@
 // time.
 #pragma once
 
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/BoundingBox.h"
 #include "graphics/Sources/Inputs/InputManager.h"
 #include "graphics/Sources/ShaderProgramManager.h"
@@ -66,7 +67,8 @@ protected:
         FOldPixelRatio = UI::gPixelRatio;
         UI::gPixelRatio = 0.625f;
         FUIManager = TRACKED_NEW UI::UIManager();
-        FUIManager->Init(2, 5, BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
+        FUIManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers,
+                         BoundingBox(float2(0.f, 0.f), float2(2560.f, 1440.f)));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
