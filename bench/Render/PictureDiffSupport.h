@@ -147,7 +147,8 @@ inline void BindBoxPoint(std::array<float, 4> const& parBox)
 
 // Prints how far two pictures differ (largest and mean difference per
 // channel in levels of 255, how many pixels differ) after parLabel, and
-// answers the largest difference of any channel.
+// answers the largest difference of any channel. PICTURE_DIFF_WHERE=1 in the
+// environment also lists every pixel that differs.
 inline int Compare(char const* parLabel, std::vector<unsigned char> const& parA, std::vector<unsigned char> const& parB)
 {
     std::array<int, 3> largest = {0, 0, 0};
@@ -175,6 +176,7 @@ inline int Compare(char const* parLabel, std::vector<unsigned char> const& parA,
                 differing, pixels);
     return std::max({largest[0], largest[1], largest[2]});
 }
+
 // A tool's main around its comparison: checks that the command line names
 // folder A and folder B (and no more, unless parMoreUsage names what may
 // follow them in the usage line), opens the target, links both folders'
