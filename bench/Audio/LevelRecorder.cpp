@@ -9,15 +9,10 @@
 //        audio_level_recorder key <key id> <volume> <seconds>
 // Prints "limiter on" or "limiter off": whether OpenAL Soft's output limiter
 // works on the device's mix.
-#include "app/Sources/Audio/Clavina.h"
-#include "app/Sources/Audio/OpenalManager.h"
 #include "app/Sources/Music/MusicManager.h"
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
-#include "graphics/Sources/AUpdater.h"
-#include "graphics/Sources/Inputs/InputManager.h"
-#include "utility/Sources/GlobalPath.h"
+#include "bench/Audio/PianoBenchSupport.h"
 #include "utility/Sources/NewOverload.h"
-#include "utility/Sources/Thread/ThreadManager.h"
 
 #include <AL/alext.h>
 
@@ -37,27 +32,6 @@ void UI::UIPianoController::SetSustain(bool) {}
 
 namespace
 {
-class RecorderUpdater : public AUpdater
-{
-protected:
-    void VirtualInit() override {}
-    void VirtualStop() override {}
-};
-
-class QuitListener : public IListener
-{
-public:
-    void Call() override {}
-};
-
-// Swallows the generation report and timings.
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int parCharacter) override { return parCharacter; }
-    std::streamsize xsputn(char const*, std::streamsize parCount) override { return parCount; }
-};
-
 // Steps the update loop every 10 ms of real time for parSeconds.
 void StepInRealTime(AUpdater& parUpdater, double parSeconds)
 {
@@ -100,53 +74,30 @@ int main(int parArgc, char** parArgv)
         return Usage();
     double const seconds = std::atof(parArgv[4]);
 
-    ThreadManager::CreateInstance();
-    ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-    SynchronisationManagerToRender::CreateInstance();
-    InputManager::CreateInstance();
-    InputManager::GetInstance()->SetLayerNb(2);
     {
-        refptr<QuitListener> quit = TRACKED_NEW QuitListener();
-        scopedptr<RecorderUpdater> updater = TRACKED_NEW RecorderUpdater();
-        updater->Init(quit.Get());
-        scopedptr<OpenalManager> openal = TRACKED_NEW OpenalManager();
-        openal->Init();
+        PianoBenchSupport::PianoWorld world;
         std::cout << (LimiterOn() ? "limiter on" : "limiter off") << std::endl;
-        SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
-        scopedptr<Clavina> piano = TRACKED_NEW Clavina(updater.Get());
-        piano->Init("Assets/Sounds");
-
         if (what == "piece")
         {
-            NullBuffer null;
+            PianoBenchSupport::NullBuffer null;
             std::streambuf* const previous = std::cout.rdbuf(&null);
             std::string const seed = parArgv[3];
-            scopedptr<Music::MusicManager> manager = TRACKED_NEW Music::MusicManager(updater.Get());
+            scopedptr<Music::MusicManager> manager = TRACKED_NEW Music::MusicManager(&world.Updater());
             manager->SetAlgoType(static_cast<unsigned char>(std::atoi(parArgv[2])),
                                  std::wstring(seed.begin(), seed.end()));
-            manager->Init(piano.Get());
+            manager->Init(&world.Piano());
             manager->GenerateMusic(); // and starts it
-            StepInRealTime(*updater, seconds);
+            StepInRealTime(world.Updater(), seconds);
             manager->Terminate();
             manager = nullptr;
             std::cout.rdbuf(previous);
         }
         else
         {
-            piano->PlayNote(static_cast<uint8_t>(std::atoi(parArgv[2])), static_cast<float>(std::atof(parArgv[3])),
-                            Music::NoteLabel::Default);
-            StepInRealTime(*updater, seconds);
+            world.Piano().PlayNote(static_cast<uint8_t>(std::atoi(parArgv[2])),
+                                   static_cast<float>(std::atof(parArgv[3])), Music::NoteLabel::Default);
+            StepInRealTime(world.Updater(), seconds);
         }
-
-        piano->CleanUp();
-        piano = nullptr;
-        openal->Stop(); // closes the recording
-        openal = nullptr;
-        updater->Stop();
-        updater = nullptr;
-    }
-    Singleton<InputManager>::DeleteInstance();
-    SynchronisationManagerToRender::DeleteInstance();
-    ThreadManager::DeleteInstance();
+    } // stopping OpenAL Soft closes the recording
     return 0;
 }

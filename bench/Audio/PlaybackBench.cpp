@@ -3,24 +3,17 @@
 // one minor variant of that piece. Both against the update period of 10 ms:
 // the counters per_10ms_step and worst_per_10ms_step give the share of it.
 // The piano plays on OpenAL Soft's null backend.
-#include "app/Sources/Audio/Clavina.h"
-#include "app/Sources/Audio/OpenalManager.h"
 #include "app/Sources/Music/MusicManager.h"
 #include "app/Sources/Render/PianoScreen/UIPianoController.h"
-#include "graphics/Sources/AUpdater.h"
-#include "graphics/Sources/Inputs/InputManager.h"
-#include "utility/Sources/GlobalPath.h"
+#include "bench/Audio/PianoBenchSupport.h"
 #include "utility/Sources/NewOverload.h"
-#include "utility/Sources/Thread/ThreadManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <streambuf>
-#include <thread>
 #include <vector>
 
 using namespace Global;
@@ -34,27 +27,6 @@ void UI::UIPianoController::SetSustain(bool) {}
 namespace
 {
 constexpr double UpdatePeriodNs = 10000000.0;
-
-class BenchUpdater : public AUpdater
-{
-protected:
-    void VirtualInit() override {}
-    void VirtualStop() override {}
-};
-
-class QuitListener : public IListener
-{
-public:
-    void Call() override {}
-};
-
-// Swallows the generation reports and timings.
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int parCharacter) override { return parCharacter; }
-    std::streamsize xsputn(char const*, std::streamsize parCount) override { return parCount; }
-};
 
 // The seed text of the piece with the most notes a second among seeds 1 to 100.
 std::wstring DensestSeed()
@@ -84,31 +56,18 @@ std::wstring DensestSeed()
     return densest;
 }
 
-// The update thread's world: the registry, the queues, OpenAL, the piano and
-// a music manager on the densest piece, without panels.
+// The piano's world on OpenAL Soft's null backend, with a music manager on
+// the densest piece.
 class Playback
 {
 public:
     Playback()
+        : FWorld("null")
     {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        ThreadManager::CreateInstance();
-        ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-        SynchronisationManagerToRender::CreateInstance();
-        InputManager::CreateInstance();
-        InputManager::GetInstance()->SetLayerNb(2);
-        FQuit = TRACKED_NEW QuitListener();
-        FUpdater = TRACKED_NEW BenchUpdater();
-        FUpdater->Init(FQuit.Get());
-        FOpenal = TRACKED_NEW OpenalManager();
-        FOpenal->Init();
-        SetGlobalPath(CLAVINA_SOURCE_DIR "/resources");
-        FPiano = TRACKED_NEW Clavina(FUpdater.Get());
-        FPiano->Init("Assets/Sounds");
         FPrevious = std::cout.rdbuf(&FNull);
-        FManager = TRACKED_NEW Music::MusicManager(FUpdater.Get());
+        FManager = TRACKED_NEW Music::MusicManager(&FWorld.Updater());
         FManager->SetAlgoType(0, DensestSeed());
-        FManager->Init(FPiano.Get());
+        FManager->Init(&FWorld.Piano());
         FManager->GenerateMusic();
     }
 
@@ -117,28 +76,15 @@ public:
         FManager->Terminate();
         FManager = nullptr;
         std::cout.rdbuf(FPrevious);
-        FPiano->CleanUp();
-        FPiano = nullptr;
-        FOpenal->Stop();
-        FOpenal = nullptr;
-        FUpdater->Stop();
-        FUpdater = nullptr;
-        FQuit = nullptr;
-        Singleton<InputManager>::DeleteInstance();
-        SynchronisationManagerToRender::DeleteInstance();
-        ThreadManager::DeleteInstance();
     }
 
     Music::MusicManager& Manager() { return *FManager; }
-    Clavina& Piano() { return *FPiano; }
+    Clavina& Piano() { return FWorld.Piano(); }
 
 private:
-    NullBuffer FNull;
+    PianoBenchSupport::PianoWorld FWorld; // goes last
+    PianoBenchSupport::NullBuffer FNull;
     std::streambuf* FPrevious;
-    refptr<QuitListener> FQuit;
-    scopedptr<BenchUpdater> FUpdater;
-    scopedptr<OpenalManager> FOpenal;
-    scopedptr<Clavina> FPiano;
     scopedptr<Music::MusicManager> FManager;
 };
 

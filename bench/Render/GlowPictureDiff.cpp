@@ -44,46 +44,31 @@ std::vector<unsigned char> Draw(GLuint parProgram, std::vector<float> const& par
     glDrawArrays(GL_POINTS, 0, 1);
     return Target::Read();
 }
-} // namespace
 
-int main(int parArgc, char** parArgv)
+// Every time and transparency; answers the largest difference.
+int CompareAll(GLuint parFirst, GLuint parSecond)
 {
-    if (parArgc != 3)
-    {
-        std::fprintf(stderr, "usage: %s <folder A> <folder B>\n", parArgv[0]);
-        return 2;
-    }
-    Target target;
-    if (!target.Open())
-        return 1;
-    GLuint const first = Link(parArgv[1], {"bbox"});
-    GLuint const second = Link(parArgv[2], {"bbox"});
-
     // The keyboard's box (1900 x 160 UI units, centred, above the bottom
     // panel), divided by the UI space's width on both axes.
-    GLuint array = 0;
-    GLuint buffer = 0;
-    glGenVertexArrays(1, &array);
-    glBindVertexArray(array);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    float const box[4] = {330.0f / 2560.0f, 1165.0f / 2560.0f, 2230.0f / 2560.0f, 1325.0f / 2560.0f};
-    glBufferData(GL_ARRAY_BUFFER, sizeof(box), box, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-
+    BindBoxPoint({330.0f / 2560.0f, 1165.0f / 2560.0f, 2230.0f / 2560.0f, 1325.0f / 2560.0f});
     std::vector<float> const slots = Slots();
     int worst = 0;
     for (float time : {0.0f, 0.3f, 2.0f, 4.1f, 7.77f, 8.5f, 30.0f})
     {
         for (float transparency : {1.0f, 0.4f})
         {
-            std::vector<unsigned char> const a = Draw(first, slots, time, transparency);
-            std::vector<unsigned char> const b = Draw(second, slots, time, transparency);
+            std::vector<unsigned char> const a = Draw(parFirst, slots, time, transparency);
+            std::vector<unsigned char> const b = Draw(parSecond, slots, time, transparency);
             char label[96];
             std::snprintf(label, sizeof(label), "uTime %6.2f s, transparency %.1f", time, transparency);
             worst = std::max(worst, Compare(label, a, b));
         }
     }
-    return worst <= 2 ? 0 : 1;
+    return worst;
+}
+} // namespace
+
+int main(int parArgc, char** parArgv)
+{
+    return PictureDiff::Main(parArgc, parArgv, {"bbox"}, CompareAll);
 }

@@ -82,20 +82,10 @@ std::vector<unsigned char> Draw(GLuint parProgram, GLuint parKeys, float parSeco
     glDrawElements(GL_POINTS, GLsizei(PianoKeyboard::NbKeys), GL_UNSIGNED_INT, nullptr);
     return Target::Read();
 }
-} // namespace
 
-int main(int parArgc, char** parArgv)
+// Both boxes at every time and transparency; answers the largest difference.
+int CompareAll(GLuint parFirst, GLuint parSecond)
 {
-    if (parArgc != 3)
-    {
-        std::fprintf(stderr, "usage: %s <folder A> <folder B>\n", parArgv[0]);
-        return 2;
-    }
-    Target target;
-    if (!target.Open())
-        return 1;
-    GLuint const first = Link(parArgv[1], {"position", "blackPosition", "color", "pcolor"});
-    GLuint const second = Link(parArgv[2], {"position", "blackPosition", "color", "pcolor"});
     struct
     {
         char const* name;
@@ -110,13 +100,19 @@ int main(int parArgc, char** parArgv)
         {
             for (float transparency : {0.8f, 0.3f})
             {
-                std::vector<unsigned char> const a = Draw(first, keys, seconds, transparency);
-                std::vector<unsigned char> const b = Draw(second, keys, seconds, transparency);
+                std::vector<unsigned char> const a = Draw(parFirst, keys, seconds, transparency);
+                std::vector<unsigned char> const b = Draw(parSecond, keys, seconds, transparency);
                 char label[128];
                 std::snprintf(label, sizeof(label), "%s, %5.1f s, transparency %.1f", box.name, seconds, transparency);
                 worst = std::max(worst, Compare(label, a, b));
             }
         }
     }
-    return worst <= 2 ? 0 : 1;
+    return worst;
+}
+} // namespace
+
+int main(int parArgc, char** parArgv)
+{
+    return PictureDiff::Main(parArgc, parArgv, {"position", "blackPosition", "color", "pcolor"}, CompareAll);
 }

@@ -104,21 +104,10 @@ std::vector<unsigned char> Draw(GLuint parProgram, View const& parView, LineArra
     parNotes.Draw();
     return Target::Read();
 }
-} // namespace
 
-int main(int parArgc, char** parArgv)
+// Both views at every timer and transparency; answers the largest difference.
+int CompareAll(GLuint parFirst, GLuint parSecond)
 {
-    if (parArgc != 3)
-    {
-        std::fprintf(stderr, "usage: %s <folder A> <folder B>\n", parArgv[0]);
-        return 2;
-    }
-    Target target;
-    if (!target.Open())
-        return 1;
-    GLuint const first = Link(parArgv[1], {"position", "color"});
-    GLuint const second = Link(parArgv[2], {"position", "color"});
-
     std::vector<Music::PlayerState> const piece = PieceOfSeed16();
     float const duration = Music::GetMusicDuration(piece);
     // As on the piano screen at 1600 x 900, and with edges off the pixel grid.
@@ -137,8 +126,8 @@ int main(int parArgc, char** parArgv)
         {
             for (float transparency : {1.0f, 0.5f})
             {
-                std::vector<unsigned char> const a = Draw(first, view, beatArray, noteArray, timer, transparency);
-                std::vector<unsigned char> const b = Draw(second, view, beatArray, noteArray, timer, transparency);
+                std::vector<unsigned char> const a = Draw(parFirst, view, beatArray, noteArray, timer, transparency);
+                std::vector<unsigned char> const b = Draw(parSecond, view, beatArray, noteArray, timer, transparency);
                 char label[160];
                 std::snprintf(label, sizeof(label), "%s, timer %7.2f s, transparency %.1f", view.name, timer,
                               transparency);
@@ -146,5 +135,11 @@ int main(int parArgc, char** parArgv)
             }
         }
     }
-    return worst <= 2 ? 0 : 1;
+    return worst;
+}
+} // namespace
+
+int main(int parArgc, char** parArgv)
+{
+    return PictureDiff::Main(parArgc, parArgv, {"position", "color"}, CompareAll);
 }

@@ -1,8 +1,9 @@
 // What the picture-difference tools share: an off-screen 1600 x 900 target
 // (the window's size) under a hidden window, shader programs linked from a
-// folder's vertex.glsl, geometry.glsl and fragment.glsl, and the comparison
-// of two pictures per channel. Needs a display (run under
-// scripts/test_env.sh).
+// folder's vertex.glsl, geometry.glsl and fragment.glsl, a point carrying a
+// box, the comparison of two pictures per channel, and the frame of every
+// tool's main (command line, target, the two programs, exit code). Needs a
+// display (run under scripts/test_env.sh).
 #pragma once
 
 #include <GLFW/glfw3.h>
@@ -129,9 +130,25 @@ private:
     GLFWwindow* FWindow = nullptr;
 };
 
+// A vertex array of one point whose attribute 0 carries parBox (four
+// floats), left bound for the draws that follow.
+inline void BindBoxPoint(std::array<float, 4> const& parBox)
+{
+    GLuint array = 0;
+    GLuint buffer = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(parBox), parBox.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 // Prints how far two pictures differ (largest and mean difference per
 // channel in levels of 255, how many pixels differ) after parLabel, and
-// answers the largest difference of any channel.
+// answers the largest difference of any channel. PICTURE_DIFF_WHERE=1 in the
+// environment also lists every pixel that differs.
 inline int Compare(char const* parLabel, std::vector<unsigned char> const& parA, std::vector<unsigned char> const& parB)
 {
     std::array<int, 3> largest = {0, 0, 0};
@@ -158,5 +175,32 @@ inline int Compare(char const* parLabel, std::vector<unsigned char> const& parA,
                 parLabel, largest[0], largest[1], largest[2], sum[0] / pixels, sum[1] / pixels, sum[2] / pixels,
                 differing, pixels);
     return std::max({largest[0], largest[1], largest[2]});
+}
+
+// A tool's main around its comparison: checks that the command line names
+// folder A and folder B (and no more, unless parMoreUsage names what may
+// follow them in the usage line), opens the target, links both folders'
+// programs with parAttributes and calls parCompareAll(first, second), which
+// draws with both and answers the largest difference it found. Answers the
+// exit code: 2 for a wrong command line, 1 when no target opens or a
+// difference is larger than 2 levels, 0 otherwise.
+template <typename CompareAll>
+int Main(int parArgc, char** parArgv, std::initializer_list<char const*> parAttributes, CompareAll parCompareAll,
+         char const* parMoreUsage = nullptr)
+{
+    if (parMoreUsage == nullptr ? parArgc != 3 : parArgc < 3)
+    {
+        if (parMoreUsage == nullptr)
+            std::fprintf(stderr, "usage: %s <folder A> <folder B>\n", parArgv[0]);
+        else
+            std::fprintf(stderr, "usage: %s <folder A> <folder B> %s\n", parArgv[0], parMoreUsage);
+        return 2;
+    }
+    Target target;
+    if (!target.Open())
+        return 1;
+    GLuint const first = Link(parArgv[1], parAttributes);
+    GLuint const second = Link(parArgv[2], parAttributes);
+    return parCompareAll(first, second) <= 2 ? 0 : 1;
 }
 } // namespace PictureDiff

@@ -1,6 +1,7 @@
 #include "graphics/Sources/ARenderer.h"
 
 #include "graphics/Sources/Inputs/InputManager.h"
+#include "graphics/Sources/LoopQueues.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
@@ -129,23 +130,18 @@ void ARenderer::Stop()
 
 void ARenderer::DiscardWaitingItems()
 {
-    if (FSynchronisationManager != nullptr)
-        FSynchronisationManager->DiscardWaitingItems();
-    if (FPrioritySynchronisationManager != nullptr)
-        FPrioritySynchronisationManager->DiscardWaitingItems();
+    LoopQueues::DiscardWaitingItems({FSynchronisationManager, FPrioritySynchronisationManager});
 }
 
 void ARenderer::RunWaitingItems()
 {
     ASSERT_ERROR(FIsPaused);
-    std::lock_guard<std::mutex> lock(FMutex);
-    if (FSynchronisationManager != nullptr)
-        FSynchronisationManager->ExecuteAll();
+    LoopQueues::RunWaitingItems(FMutex, FSynchronisationManager);
 }
 
 bool ARenderer::HasWaitingItems() const
 {
-    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
+    return LoopQueues::HasWaitingItems(FSynchronisationManager);
 }
 
 void ARenderer::Pause()

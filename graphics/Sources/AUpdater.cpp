@@ -1,6 +1,7 @@
 #include "graphics/Sources/AUpdater.h"
 
 #include "graphics/Sources/LoopPacer.h"
+#include "graphics/Sources/LoopQueues.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Sources/Timer.h"
@@ -140,23 +141,18 @@ void AUpdater::Stop()
 
 void AUpdater::DiscardWaitingItems()
 {
-    if (FPrioritySynchronisationManager != nullptr)
-        FPrioritySynchronisationManager->DiscardWaitingItems();
-    if (FSynchronisationManager != nullptr)
-        FSynchronisationManager->DiscardWaitingItems();
+    LoopQueues::DiscardWaitingItems({FPrioritySynchronisationManager, FSynchronisationManager});
 }
 
 void AUpdater::RunWaitingItems()
 {
     ASSERT_ERROR(FIsPaused);
-    std::lock_guard<std::recursive_mutex> lock(FMutex);
-    if (FSynchronisationManager != nullptr)
-        FSynchronisationManager->ExecuteAll();
+    LoopQueues::RunWaitingItems(FMutex, FSynchronisationManager);
 }
 
 bool AUpdater::HasWaitingItems() const
 {
-    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
+    return LoopQueues::HasWaitingItems(FSynchronisationManager);
 }
 
 void AUpdater::Pause()

@@ -22,14 +22,8 @@ namespace
 } // namespace
 
 ShaderProgram::ShaderProgram(char const* parName, char const* parVertexPath, char const* parFragmentPath)
-    : FID(0)
-    , FName(parName)
-    , FIDVertexShader(0)
-    , FIDGeometryShader(0)
-    , FIDFragmentShader(0)
-    , FFailed(false)
+    : ShaderProgram(parName, parVertexPath, nullptr, parFragmentPath)
 {
-    Build(parVertexPath, nullptr, parFragmentPath);
 }
 
 ShaderProgram::ShaderProgram(char const* parName, char const* parVertexPath, char const* parGeometryPath,

@@ -35,9 +35,6 @@ namespace UI
         : UISimpleTextureComponent(properties, nullptr, false, false)
         , FTextProperties(parTextProperties)
         , FParagraphProperties(parParagraphProperties)
-        , FNeedPreProcess(true)
-        , FNeedRender(true)
-        , FCursorPosition(0)
     {
     }
 
@@ -46,9 +43,6 @@ namespace UI
         : UISimpleTextureComponent(properties, nullptr, false, false)
         , FTextProperties(parTextProperties)
         , FParagraphProperties(parParagraphProperties)
-        , FNeedPreProcess(true)
-        , FNeedRender(true)
-        , FCursorPosition(0)
     {
     }
 

@@ -62,12 +62,12 @@ namespace UI
 
         AdvancedTextProperties FTextProperties;
         ParagraphProperties FParagraphProperties;
-        bool FNeedPreProcess;
-        bool FNeedRender;
+        bool FNeedPreProcess = true;
+        bool FNeedRender = true;
         std::vector<Glyph> FGlyphList;
         TextMetrics FTextMetrics;
         scopedptr<UIRectangle> FCursor;
-        unsigned int FCursorPosition;
+        unsigned int FCursorPosition = 0;
     };
 } // namespace UI
 } // namespace Global
