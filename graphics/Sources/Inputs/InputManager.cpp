@@ -61,7 +61,7 @@ namespace
     typename std::vector<safeptr<T>>::iterator FindListener(std::vector<safeptr<T>>& parList, T const* parListener)
     {
         return std::find_if(parList.begin(), parList.end(),
-                            [parListener](safeptr<T> const& entry) { return entry.Get() == parListener; });
+                            [parListener](safeptr<T> const& parEntry) { return parEntry.Get() == parListener; });
     }
 } // namespace
 
@@ -154,7 +154,7 @@ bool InputManager::IsKeyBound(int parKey, signed char parAction, unsigned int pa
            found->second[action][parLayer] != nullptr;
 }
 
-void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener,
+void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
                                          unsigned int parLayer)
 {
     if (!ASSERT_ERROR(parLayer < FLayerNb))
@@ -164,7 +164,7 @@ void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKey
         return;
     if (IsDispatching())
     {
-        FPendingKeyBindings.push_back({parKey, parAction, parLayer, safeptr<AKeyInputListener>(listener)});
+        FPendingKeyBindings.push_back({parKey, parAction, parLayer, safeptr<AKeyInputListener>(parListener)});
         return;
     }
     // The slot test below must not index a layer vector made under an older,
@@ -185,7 +185,7 @@ void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKey
         actions[action].resize(FLayerNb);
     // A layer vector made under another layer count may be too short.
     if (parLayer < actions[action].size())
-        actions[action][parLayer] = listener;
+        actions[action][parLayer] = parListener;
 }
 
 void InputManager::DoRemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer)
@@ -193,9 +193,9 @@ void InputManager::DoRemoveKeyInputListener(int parKey, signed char parAction, u
     if (!ASSERT_ERROR(parLayer < FLayerNb))
         return;
     // A binding added during this dispatch and not yet in the map.
-    auto const pending =
-        std::remove_if(FPendingKeyBindings.begin(), FPendingKeyBindings.end(), [&](PendingKeyBinding const& binding) {
-            return binding.key == parKey && binding.action == parAction && binding.layer == parLayer;
+    auto const pending = std::remove_if(
+        FPendingKeyBindings.begin(), FPendingKeyBindings.end(), [&](PendingKeyBinding const& parBinding) {
+            return parBinding.key == parKey && parBinding.action == parAction && parBinding.layer == parLayer;
         });
     bool const wasPending = pending != FPendingKeyBindings.end();
     FPendingKeyBindings.erase(pending, FPendingKeyBindings.end());
@@ -222,10 +222,11 @@ void InputManager::CleanKeyEntry(int parKey, signed char parAction)
         return;
     std::vector<KeyLayerSlots>& actions = found->second;
     auto const action = static_cast<unsigned>(parAction);
-    if (action < actions.size() && std::all_of(actions[action].begin(), actions[action].end(),
-                                               [](safeptr<AKeyInputListener> const& slot) { return slot == nullptr; }))
+    if (action < actions.size() &&
+        std::all_of(actions[action].begin(), actions[action].end(),
+                    [](safeptr<AKeyInputListener> const& parSlot) { return parSlot == nullptr; }))
         actions[action].clear();
-    if (std::all_of(actions.begin(), actions.end(), [](KeyLayerSlots const& slots) { return slots.empty(); }))
+    if (std::all_of(actions.begin(), actions.end(), [](KeyLayerSlots const& parSlots) { return parSlots.empty(); }))
         FKeyActions.erase(found);
 }
 
@@ -420,8 +421,9 @@ void InputManager::FlushList(LayerLists<T>& parLists, std::vector<safeptr<T>>& p
                              std::vector<unsigned int>& parPendingLayers)
 {
     for (auto& list : parLists)
-        list.erase(std::remove_if(list.begin(), list.end(), [](safeptr<T> const& entry) { return entry == nullptr; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [](safeptr<T> const& parEntry) { return parEntry == nullptr; }),
+            list.end());
     std::vector<safeptr<T>> pending;
     std::vector<unsigned int> layers;
     pending.swap(parPending);

@@ -69,7 +69,8 @@ private:
     // thread (see the header comment).
     void RunOnRenderThread(std::function<void()> const& parWork);
 
-    void DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener, unsigned int parLayer);
+    void DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
+                               unsigned int parLayer);
     void DoRemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer);
     bool IsKeyBound(int parKey, signed char parAction, unsigned int parLayer) const;
     void CleanKeyEntry(int parKey, signed char parAction);

@@ -4,17 +4,12 @@
 #include "graphics/Sources/WindowManager.h"
 #include "utility/Sources/Assert.h"
 
+#include <GLFW/glfw3.h> // for the mouse button and action codes
+
 namespace Global
 {
 namespace UI
 {
-    namespace
-    {
-        constexpr int LeftButton = 0;      // GLFW_MOUSE_BUTTON_LEFT
-        constexpr signed char Release = 0; // GLFW_RELEASE
-        constexpr signed char Press = 1;   // GLFW_PRESS
-    }                                      // namespace
-
     UIButton::UIButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer)
         : UIContainer(properties)
         , AMouseButtonListener(layer)
@@ -43,14 +38,14 @@ namespace UI
 
     void UIButton::VirtualOnMouseButtonEvent(float2 const& position, int button, signed char action)
     {
-        if (button != LeftButton)
+        if (button != GLFW_MOUSE_BUTTON_LEFT)
             return;
         if (!HasValidPlacement())
         {
             // Not placed again since a move or a resize: no box to test. A
             // press is not taken, a release ends a press without a call; the
             // content update that follows the placement looks at the cursor.
-            if (action == Release && FIsPressed)
+            if (action == GLFW_RELEASE && FIsPressed)
             {
                 FIsHovered = false;
                 VirtualOnMouseRelease();
@@ -70,13 +65,13 @@ namespace UI
             FIsHovered = false;
         }
 
-        if (action == Press && FIsHovered)
+        if (action == GLFW_PRESS && FIsHovered)
         {
             ASSERT_WARNING(FIsPressed == false);
             FIsPressed = true;
             VirtualOnMousePress();
         }
-        else if (action == Release && FIsPressed)
+        else if (action == GLFW_RELEASE && FIsPressed)
         {
             VirtualOnMouseRelease();
             FIsPressed = false;
