@@ -1,6 +1,7 @@
 // The music manager.
 #include "app/Sources/Music/MusicManager.h"
 
+#include "app/Sources/Audio/Clavina.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Timer.h"

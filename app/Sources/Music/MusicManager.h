@@ -4,7 +4,6 @@
 // updatable of the update loop it steps the player once per step.
 #pragma once
 
-#include "app/Sources/Audio/Clavina.h"
 #include "app/Sources/Music/IMusicPanel.h"
 #include "app/Sources/Music/MusicCommands.h"
 #include "app/Sources/Music/MusicGenerator.h"
@@ -18,6 +17,8 @@
 
 namespace Global
 {
+class Clavina; // the piano instrument (Audio/Clavina.h)
+
 namespace Music
 {
     // Threads: construction, Init, Update, the commands and the deletion on
