@@ -329,6 +329,36 @@ namespace
         EXPECT_EQ(world.FQuit->FCalls, 1);
     }
 
+    // An exit animation is asked whether it stopped without the loader's
+    // request lock held, so it may itself ask the loader about the change.
+    TEST(ScreenLoaderTest, ExitAnimationMayAskTheLoader)
+    {
+        struct AskingAnimated : TestAnimated
+        {
+            explicit AskingAnimated(ScreenLoader const* parLoader)
+                : FLoader(parLoader)
+            {
+            }
+            bool HasStopped() const override
+            {
+                FStateSeen = FLoader->GetState();
+                return true;
+            }
+            ScreenLoader const* FLoader;
+            mutable std::atomic<int> FStateSeen{-1};
+        };
+        LoaderWorld world;
+        Reach(world, Start::Piano);
+        refptr<AskingAnimated> animated = TRACKED_NEW AskingAnimated(world.FLoader.Get());
+        world.FPiano->FRenderExitAnimations = {animated.Get()};
+        world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
+        ASSERT_TRUE(world.Settle());
+        world.FPiano->FRenderExitAnimations.clear();
+        EXPECT_EQ(animated->FStateSeen, static_cast<int>(ScreenLoaderState::AnimationsPlaying));
+        EXPECT_EQ(world.FLoader->GetActiveScreen(), 1u);
+        Finish(world);
+    }
+
     TEST(ScreenLoaderTest, BadRequestsAreRefused)
     {
         LoaderWorld world;
