@@ -133,10 +133,10 @@ void InputManager::RunOnRenderThread(std::function<void()> const& parWork)
     completion.done.wait(lock, [&completion] { return completion.finished; });
 }
 
-void InputManager::AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener,
+void InputManager::AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
                                        unsigned int parLayer)
 {
-    RunOnRenderThread([=, this] { DoAddKeyInputListener(parKey, parAction, listener, parLayer); });
+    RunOnRenderThread([=, this] { DoAddKeyInputListener(parKey, parAction, parListener, parLayer); });
 }
 
 void InputManager::RemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer)
@@ -339,18 +339,18 @@ void InputManager::RemoveScrollListener(AScrollListener* parListener, unsigned i
 
 // ---- 4. dispatch ----------------------------------------------------------
 
-void InputManager::OnKeyEvent(int key, signed char action)
+void InputManager::OnKeyEvent(int parKey, signed char parAction)
 {
     // Printable keys go to the character listener as text. GLFW_KEY_UNKNOWN
     // is not asked for: GLFW 3.3 would look up scancode 0 and raise an error.
-    if (FCharacterInputListener != nullptr && key != GLFW_KEY_UNKNOWN && glfwGetKeyName(key, 0) != nullptr)
+    if (FCharacterInputListener != nullptr && parKey != GLFW_KEY_UNKNOWN && glfwGetKeyName(parKey, 0) != nullptr)
         return;
 
-    auto const found = FKeyActions.find(key);
+    auto const found = FKeyActions.find(parKey);
     if (found == FKeyActions.end())
         return;
-    KeyEvent event{key, action, false};
-    auto const actionIndex = static_cast<unsigned int>(static_cast<int>(action));
+    KeyEvent event{parKey, parAction, false};
+    auto const actionIndex = static_cast<unsigned int>(static_cast<int>(parAction));
     if (actionIndex >= found->second.size() || found->second[actionIndex].size() != FLayerNb)
         return;
 
@@ -377,33 +377,33 @@ void InputManager::CharacterEvent(unsigned int parCodePoint)
     EndDispatch();
 }
 
-void InputManager::MouseButtonEvent(float2 const& position, int button, signed char action)
+void InputManager::MouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
 {
     BeginDispatch();
     for (auto const& layer : FMouseButtonListeners)
         for (size_t i = 0; i < layer.size(); ++i)
             if (AMouseButtonListener* const listener = layer[i].Get())
-                listener->OnMouseButtonEvent(position, button, action);
+                listener->OnMouseButtonEvent(parPosition, parButton, parAction);
     EndDispatch();
 }
 
-void InputManager::CursorMoveEvent(float2 const& previous, float2 const& current)
+void InputManager::CursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent)
 {
     BeginDispatch();
     for (auto const& layer : FCursorMoveListeners)
         for (size_t i = 0; i < layer.size(); ++i)
             if (ACursorMoveListener* const listener = layer[i].Get())
-                listener->OnCursorMoveEvent(previous, current);
+                listener->OnCursorMoveEvent(parPrevious, parCurrent);
     EndDispatch();
 }
 
-void InputManager::OnScrollEvent(float2 const& position, float2 const& offset)
+void InputManager::OnScrollEvent(float2 const& parPosition, float2 const& parOffset)
 {
     ASSERT_ERROR(FScrollListeners.size() == FLayerNb);
     BeginDispatch();
     for (unsigned int layer = 0; layer < FLayerNb && layer < FScrollListeners.size(); ++layer)
     {
-        ScrollEvent event{position, offset, false};
+        ScrollEvent event{parPosition, parOffset, false};
         auto const& listeners = FScrollListeners[layer];
         for (size_t i = 0; i < listeners.size(); ++i)
             if (AScrollListener* const listener = listeners[i].Get())

@@ -10,13 +10,13 @@ namespace Global
 {
 namespace UI
 {
-    UIButton::UIButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer)
-        : UIContainer(properties)
-        , AMouseButtonListener(layer)
-        , ACursorMoveListener(layer)
+    UIButton::UIButton(UIFrameProperties const& parProperties, WindowManager* parWindow, unsigned int parLayer)
+        : UIContainer(parProperties)
+        , AMouseButtonListener(parLayer)
+        , ACursorMoveListener(parLayer)
         , FIsHovered(false)
         , FIsPressed(false)
-        , FWindow(window)
+        , FWindow(parWindow)
     {
         ASSERT_FATAL(FWindow != nullptr);
     }
@@ -36,16 +36,16 @@ namespace UI
         UIComponent::VirtualUpdateContent();
     }
 
-    void UIButton::VirtualOnMouseButtonEvent(float2 const& position, int button, signed char action)
+    void UIButton::VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
     {
-        if (button != GLFW_MOUSE_BUTTON_LEFT)
+        if (parButton != GLFW_MOUSE_BUTTON_LEFT)
             return;
         if (!HasValidPlacement())
         {
             // Not placed again since a move or a resize: no box to test. A
             // press is not taken, a release ends a press without a call; the
             // content update that follows the placement looks at the cursor.
-            if (action == GLFW_RELEASE && FIsPressed)
+            if (parAction == GLFW_RELEASE && FIsPressed)
             {
                 FIsHovered = false;
                 VirtualOnMouseRelease();
@@ -53,7 +53,7 @@ namespace UI
             }
             return;
         }
-        bool const inside = GetBBox().IsPositionInBox(position);
+        bool const inside = GetBBox().IsPositionInBox(parPosition);
         if (!FIsHovered && inside)
         {
             VirtualOnMouseEnter();
@@ -65,24 +65,24 @@ namespace UI
             FIsHovered = false;
         }
 
-        if (action == GLFW_PRESS && FIsHovered)
+        if (parAction == GLFW_PRESS && FIsHovered)
         {
             ASSERT_WARNING(FIsPressed == false);
             FIsPressed = true;
             VirtualOnMousePress();
         }
-        else if (action == GLFW_RELEASE && FIsPressed)
+        else if (parAction == GLFW_RELEASE && FIsPressed)
         {
             VirtualOnMouseRelease();
             FIsPressed = false;
         }
     }
 
-    void UIButton::VirtualOnCursorMoveEvent(float2 const& /*previous*/, float2 const& current)
+    void UIButton::VirtualOnCursorMoveEvent(float2 const& /*parPrevious*/, float2 const& parCurrent)
     {
         if (!HasValidPlacement())
             return;
-        bool const inside = GetBBox().IsPositionInBox(current);
+        bool const inside = GetBBox().IsPositionInBox(parCurrent);
         if (inside && !FIsHovered)
             VirtualOnMouseEnter();
         else if (!inside && FIsHovered)
