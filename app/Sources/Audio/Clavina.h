@@ -54,6 +54,10 @@ private:
 // Threads: construction and Init on the main thread before the update thread
 // starts; the note operations, the pedal and Update on the update thread;
 // CleanUp and destruction on the main thread after the update thread ended.
+// The piano screen's on-load step (SetPianoController) and on-unload step
+// (SetPianoController, StopNote, SetSustain) may run on the render thread:
+// the screen loader then holds the update loop's mutex around them, so they
+// never overlap a step of the update thread.
 // Key ids run from 0 (A1) to 87 (C9).
 class Clavina : public AUpdatable
 {
@@ -95,7 +99,25 @@ private:
     scopedptr<AudioSourcesManager> FSourcesManager;
     uint32_t FBuffers[NbKeys];
     // FMutex guards the three containers below: each busy source of the pool
-    // is in exactly one of them.
+    // is in exactly one of them. Who takes it:
+    //   - PlayNote and StopNote, for the whole call (notice included);
+    //   - SetSustain, only while the sustained sources move to the fading
+    //     set; FSustain is compared and stored before, the notice posted after;
+    //   - Update, for the fade pass (FFadeClock is the update thread's alone).
+    // Who does not, and why that is safe:
+    //   - PauseNote and ContinueNote only look up FHeldNotes and pause or
+    //     resume that source. The player calls them on the update thread,
+    //     which makes every change to FHeldNotes but two: StopNote in the
+    //     on-unload step above, while that thread is held off, and CleanUp,
+    //     after it has ended. So no change can overlap the lookup.
+    //   - FSustain, read by ReleaseSource under FMutex, is written by
+    //     SetSustain outside it: both on the update thread, or in the
+    //     on-unload step while that thread is held off.
+    //   - FPianoController is set by SetPianoController in the on-load and
+    //     on-unload steps only, while the update thread is held off.
+    //   - CleanUp, after the update thread has ended.
+    // Lock order: the update loop's mutex, then FMutex, then the lock the
+    // render queue takes to accept an item (so a notice may be posted here).
     std::unordered_map<uint8_t, uint32_t> FHeldNotes; // note id -> its source
     std::unordered_set<uint32_t> FSustainedSources;   // released, ringing under the pedal
     std::unordered_set<uint32_t> FFadingSources;      // released, gain lowered by each pass

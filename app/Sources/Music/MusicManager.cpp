@@ -1,6 +1,7 @@
-// The music manager and the description item of the "Music Infos" box.
+// The music manager.
 #include "app/Sources/Music/MusicManager.h"
 
+#include "app/Sources/Audio/Clavina.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Timer.h"
@@ -10,40 +11,6 @@
 
 namespace Global
 {
-// ---- MusicInfoSynchronisationItem --------------------------------------
-
-MusicInfoSynchronisationItem::MusicInfoSynchronisationItem(Music::IMusicPanel* parController)
-    : FController(parController)
-{
-    ASSERT_FATAL(FController != nullptr);
-}
-
-MusicInfoSynchronisationItem::~MusicInfoSynchronisationItem()
-{
-    FController = nullptr;
-}
-
-void MusicInfoSynchronisationItem::SetMusicInfos(std::wstring const& parMusicInfos)
-{
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FMusicInfos = parMusicInfos;
-    }
-    Modify();
-}
-
-void MusicInfoSynchronisationItem::VirtualExecute()
-{
-    if (!ASSERT_FATAL(FController != nullptr))
-        return;
-    std::wstring infos;
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        infos = FMusicInfos;
-    }
-    FController->SetMusicInfos(infos);
-}
-
 namespace Music
 {
     namespace

@@ -4,41 +4,20 @@
 // updatable of the update loop it steps the player once per step.
 #pragma once
 
-#include "app/Sources/Audio/Clavina.h"
 #include "app/Sources/Music/IMusicPanel.h"
 #include "app/Sources/Music/MusicCommands.h"
 #include "app/Sources/Music/MusicGenerator.h"
+#include "app/Sources/Music/MusicNotices.h"
 #include "app/Sources/Music/MusicPlayer.h"
 #include "app/Sources/Music/PatternGenerator.h"
 #include "graphics/Sources/AUpdater.h"
 #include "utility/Sources/SmartPointer.h"
-#include "utility/Sources/Thread/SynchronisationItem.h"
 
-#include <mutex>
 #include <string>
 
 namespace Global
 {
-// The description of the piece for the "Music Infos" box: stored by the
-// composing thread, shown by the render thread at its next frame.
-class MusicInfoSynchronisationItem : public APermanentSynchronisationItemToRender
-{
-public:
-    explicit MusicInfoSynchronisationItem(Music::IMusicPanel* parController);
-    ~MusicInfoSynchronisationItem() override;
-
-    // Any thread.
-    void SetMusicInfos(std::wstring const& parMusicInfos);
-
-    // Render thread.
-    void VirtualExecute() override;
-
-private:
-    safeptr<Music::IMusicPanel> FController;
-    // Guards FMusicInfos: a second store may come while a frame reads it.
-    std::mutex FMutex;
-    std::wstring FMusicInfos;
-};
+class Clavina; // the piano instrument (Audio/Clavina.h)
 
 namespace Music
 {

@@ -1,4 +1,4 @@
-// Notices and the play time for the music panel.
+// Notices, the play time and the piece's description for the music panel.
 #include "app/Sources/Music/MusicNotices.h"
 
 #include "utility/Sources/Assert.h"
@@ -135,4 +135,38 @@ namespace Music
             FMusicController->SetTimer(FTimer.load(std::memory_order_relaxed));
     }
 } // namespace Music
+
+// ---- MusicInfoSynchronisationItem --------------------------------------
+
+MusicInfoSynchronisationItem::MusicInfoSynchronisationItem(Music::IMusicPanel* parController)
+    : FController(parController)
+{
+    ASSERT_FATAL(FController != nullptr);
+}
+
+MusicInfoSynchronisationItem::~MusicInfoSynchronisationItem()
+{
+    FController = nullptr;
+}
+
+void MusicInfoSynchronisationItem::SetMusicInfos(std::wstring const& parMusicInfos)
+{
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMusicInfos = parMusicInfos;
+    }
+    Modify();
+}
+
+void MusicInfoSynchronisationItem::VirtualExecute()
+{
+    if (!ASSERT_FATAL(FController != nullptr))
+        return;
+    std::wstring infos;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        infos = FMusicInfos;
+    }
+    FController->SetMusicInfos(infos);
+}
 } // namespace Global

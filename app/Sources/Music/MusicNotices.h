@@ -1,6 +1,8 @@
-// What the music player tells the music panel: the one-shot notices
-// (MusicAction) and the permanent item that carries the play time. Both are
-// built on the thread that runs the player and run on the render thread.
+// What the music panel is told: the player's one-shot notices (MusicAction)
+// and the permanent item that carries the play time, both built on the
+// thread that runs the player, and the permanent item that carries the
+// piece's description, built by the music manager. All run on the render
+// thread.
 #pragma once
 
 #include "app/Sources/Music/IMusicPanel.h"
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 namespace Global
 {
@@ -82,4 +86,25 @@ namespace Music
         std::atomic<float> FTimer;
     };
 } // namespace Music
+
+// The description of the piece for the "Music Infos" box: stored by the
+// composing thread, shown by the render thread at its next frame.
+class MusicInfoSynchronisationItem : public APermanentSynchronisationItemToRender
+{
+public:
+    explicit MusicInfoSynchronisationItem(Music::IMusicPanel* parController);
+    ~MusicInfoSynchronisationItem() override;
+
+    // Any thread.
+    void SetMusicInfos(std::wstring const& parMusicInfos);
+
+    // Render thread.
+    void VirtualExecute() override;
+
+private:
+    safeptr<Music::IMusicPanel> FController;
+    // Guards FMusicInfos: a second store may come while a frame reads it.
+    std::mutex FMutex;
+    std::wstring FMusicInfos;
+};
 } // namespace Global

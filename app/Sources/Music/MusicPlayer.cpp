@@ -5,6 +5,7 @@
 //   the performance: Update
 #include "app/Sources/Music/MusicPlayer.h"
 
+#include "app/Sources/Audio/Clavina.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 #include "utility/Sources/Thread/ThreadManager.h"

@@ -4,7 +4,6 @@
 // music panel hears of every change and of the play time.
 #pragma once
 
-#include "app/Sources/Audio/Clavina.h"
 #include "app/Sources/Music/IMusicPanel.h"
 #include "app/Sources/Music/MusicGenerator.h"
 #include "app/Sources/Music/MusicNotices.h"
@@ -16,6 +15,8 @@
 
 namespace Global
 {
+class Clavina; // the piano instrument (Audio/Clavina.h)
+
 namespace Music
 {
     // Seconds (or speed × 10000) as a count of microseconds, truncated toward

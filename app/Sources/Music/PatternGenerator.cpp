@@ -370,6 +370,11 @@ namespace Music
         GetSeedFromString();
     }
 
+    // The text comes from the main menu's seed entry, which keeps to the rules
+    // of Render/MainMenu/SeedText.h (digits and spaces, no number above
+    // 65535). The parse does not rely on them: any text is read safely, and
+    // one that cannot be read (a trailing space, a letter) stops it with one
+    // Error report.
     void PatternGenerator::GetSeedFromString()
     {
         if (FSeedText.empty())

@@ -11,41 +11,41 @@ namespace Global
 {
 // ---- GLFW callbacks -------------------------------------------------------
 
-void KeyCallback(GLFWwindow*, int key, int, int action, int)
+void KeyCallback(GLFWwindow*, int parKey, int, int parAction, int)
 {
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-        InputHandler::GetInstance()->OnKeyCallback(key, action);
+        InputHandler::GetInstance()->OnKeyCallback(parKey, parAction);
 }
 
-void CharacterCallback(GLFWwindow*, unsigned int codepoint, int)
+void CharacterCallback(GLFWwindow*, unsigned int parCodePoint, int)
 {
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-        InputHandler::GetInstance()->OnCharacterCallback(codepoint);
+        InputHandler::GetInstance()->OnCharacterCallback(parCodePoint);
 }
 
-void MouseButtonCallback(GLFWwindow*, int button, int action, int)
+void MouseButtonCallback(GLFWwindow*, int parButton, int parAction, int)
 {
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-        InputHandler::GetInstance()->OnMouseButtonCallback(button, action);
+        InputHandler::GetInstance()->OnMouseButtonCallback(parButton, parAction);
 }
 
-void CursorPositionCallback(GLFWwindow*, double x, double y)
+void CursorPositionCallback(GLFWwindow*, double parX, double parY)
 {
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-        InputHandler::GetInstance()->OnCursorPositionCallback(x, y);
+        InputHandler::GetInstance()->OnCursorPositionCallback(parX, parY);
 }
 
-void ScrollCallback(GLFWwindow*, double xoffset, double yoffset)
+void ScrollCallback(GLFWwindow*, double parXOffset, double parYOffset)
 {
     if (ASSERT_FATAL(InputHandler::HasInstance()))
-        InputHandler::GetInstance()->OnScrollCallback(xoffset, yoffset);
+        InputHandler::GetInstance()->OnScrollCallback(parXOffset, parYOffset);
 }
 
 // ---- one-shot items -------------------------------------------------------
 
-KeyInputSynchronisationItem::KeyInputSynchronisationItem(int key, signed char action)
-    : FKey(key)
-    , FAction(action)
+KeyInputSynchronisationItem::KeyInputSynchronisationItem(int parKey, signed char parAction)
+    : FKey(parKey)
+    , FAction(parAction)
 {
 }
 
@@ -55,8 +55,8 @@ void KeyInputSynchronisationItem::VirtualExecute()
         InputManager::GetInstance()->OnKeyEvent(FKey, FAction);
 }
 
-CharacterInputSynchronisationItem::CharacterInputSynchronisationItem(unsigned int codepoint)
-    : FCodePoint(codepoint)
+CharacterInputSynchronisationItem::CharacterInputSynchronisationItem(unsigned int parCodePoint)
+    : FCodePoint(parCodePoint)
 {
 }
 
@@ -66,10 +66,11 @@ void CharacterInputSynchronisationItem::VirtualExecute()
         InputManager::GetInstance()->CharacterEvent(FCodePoint);
 }
 
-MouseButtonSynchronisationItem::MouseButtonSynchronisationItem(float2 const& position, int button, signed char action)
-    : FPosition(position)
-    , FButton(button)
-    , FAction(action)
+MouseButtonSynchronisationItem::MouseButtonSynchronisationItem(float2 const& parPosition, int parButton,
+                                                               signed char parAction)
+    : FPosition(parPosition)
+    , FButton(parButton)
+    , FAction(parAction)
 {
 }
 
@@ -79,9 +80,9 @@ void MouseButtonSynchronisationItem::VirtualExecute()
         InputManager::GetInstance()->MouseButtonEvent(FPosition, FButton, FAction);
 }
 
-ScrollSynchronisationItem::ScrollSynchronisationItem(float2 const& position, float2 const& offset)
-    : FPosition(position)
-    , FOffset(offset)
+ScrollSynchronisationItem::ScrollSynchronisationItem(float2 const& parPosition, float2 const& parOffset)
+    : FPosition(parPosition)
+    , FOffset(parOffset)
 {
 }
 
@@ -93,8 +94,8 @@ void ScrollSynchronisationItem::VirtualExecute()
 
 // ---- cursor-move item -----------------------------------------------------
 
-CursorMoveSynchronisationItem::CursorMoveSynchronisationItem(WindowManager const* window)
-    : FWindow(window)
+CursorMoveSynchronisationItem::CursorMoveSynchronisationItem(WindowManager const* parWindow)
+    : FWindow(parWindow)
     , FLastCursorPos(0.f, 0.f)
 {
     GetCurrentCursorPos(FLastCursorPos);
@@ -108,9 +109,9 @@ bool CursorMoveSynchronisationItem::GetCurrentCursorPos(float2& parout) const
     return true;
 }
 
-void CursorMoveSynchronisationItem::SetWindow(WindowManager const* window)
+void CursorMoveSynchronisationItem::SetWindow(WindowManager const* parWindow)
 {
-    FWindow = window;
+    FWindow = parWindow;
 }
 
 void CursorMoveSynchronisationItem::VirtualExecute()
@@ -199,22 +200,22 @@ void InputHandler::DetachWindow()
     FWindow = nullptr;
 }
 
-void InputHandler::OnKeyCallback(int key, int action) const
+void InputHandler::OnKeyCallback(int parKey, int parAction) const
 {
-    ISynchronisationItem::Post(TRACKED_NEW KeyInputSynchronisationItem(key, static_cast<signed char>(action)));
+    ISynchronisationItem::Post(TRACKED_NEW KeyInputSynchronisationItem(parKey, static_cast<signed char>(parAction)));
 }
 
-void InputHandler::OnCharacterCallback(unsigned int codepoint) const
+void InputHandler::OnCharacterCallback(unsigned int parCodePoint) const
 {
-    ISynchronisationItem::Post(TRACKED_NEW CharacterInputSynchronisationItem(codepoint));
+    ISynchronisationItem::Post(TRACKED_NEW CharacterInputSynchronisationItem(parCodePoint));
 }
 
-void InputHandler::OnMouseButtonCallback(int button, int action) const
+void InputHandler::OnMouseButtonCallback(int parButton, int parAction) const
 {
     float2 position(0.f, 0.f);
     if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
         ISynchronisationItem::Post(
-            TRACKED_NEW MouseButtonSynchronisationItem(position, button, static_cast<signed char>(action)));
+            TRACKED_NEW MouseButtonSynchronisationItem(position, parButton, static_cast<signed char>(parAction)));
 }
 
 void InputHandler::OnCursorPositionCallback(double, double)
@@ -223,11 +224,11 @@ void InputHandler::OnCursorPositionCallback(double, double)
         FCursorMoveItem->OnCursorMove();
 }
 
-void InputHandler::OnScrollCallback(double xoffset, double yoffset) const
+void InputHandler::OnScrollCallback(double parXOffset, double parYOffset) const
 {
     float2 position(0.f, 0.f);
     if (ASSERT_FATAL(FCursorMoveItem != nullptr) && FCursorMoveItem->GetCurrentCursorPos(position))
         ISynchronisationItem::Post(TRACKED_NEW ScrollSynchronisationItem(
-            position, float2(static_cast<float>(xoffset), static_cast<float>(yoffset))));
+            position, float2(static_cast<float>(parXOffset), static_cast<float>(parYOffset))));
 }
 } // namespace Global

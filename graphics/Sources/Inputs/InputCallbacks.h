@@ -18,16 +18,16 @@ namespace Global
 {
 class WindowManager;
 
-void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
-void CharacterCallback(GLFWwindow* window, unsigned int codepoint, int mods);
-void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
-void CursorPositionCallback(GLFWwindow* window, double x, double y);
-void ScrollCallback(GLFWwindow* window, double xoffset, double yoffset);
+void KeyCallback(GLFWwindow* parWindow, int parKey, int parScancode, int parAction, int parMods);
+void CharacterCallback(GLFWwindow* parWindow, unsigned int parCodePoint, int parMods);
+void MouseButtonCallback(GLFWwindow* parWindow, int parButton, int parAction, int parMods);
+void CursorPositionCallback(GLFWwindow* parWindow, double parX, double parY);
+void ScrollCallback(GLFWwindow* parWindow, double parXOffset, double parYOffset);
 
 class KeyInputSynchronisationItem : public ISynchronisationItemToRender
 {
 public:
-    KeyInputSynchronisationItem(int key, signed char action);
+    KeyInputSynchronisationItem(int parKey, signed char parAction);
     void VirtualExecute() override;
 
 private:
@@ -38,7 +38,7 @@ private:
 class CharacterInputSynchronisationItem : public ISynchronisationItemToRender
 {
 public:
-    explicit CharacterInputSynchronisationItem(unsigned int codepoint);
+    explicit CharacterInputSynchronisationItem(unsigned int parCodePoint);
     void VirtualExecute() override;
 
 private:
@@ -48,7 +48,7 @@ private:
 class MouseButtonSynchronisationItem : public ISynchronisationItemToRender
 {
 public:
-    MouseButtonSynchronisationItem(float2 const& position, int button, signed char action);
+    MouseButtonSynchronisationItem(float2 const& parPosition, int parButton, signed char parAction);
     void VirtualExecute() override;
 
 private:
@@ -60,7 +60,7 @@ private:
 class ScrollSynchronisationItem : public ISynchronisationItemToRender
 {
 public:
-    ScrollSynchronisationItem(float2 const& position, float2 const& offset);
+    ScrollSynchronisationItem(float2 const& parPosition, float2 const& parOffset);
     void VirtualExecute() override;
 
 private:
@@ -73,12 +73,12 @@ private:
 class CursorMoveSynchronisationItem : public APermanentSynchronisationItemToRender
 {
 public:
-    explicit CursorMoveSynchronisationItem(WindowManager const* window);
+    explicit CursorMoveSynchronisationItem(WindowManager const* parWindow);
 
     // False (after a report) when no window is observed.
     bool GetCurrentCursorPos(float2& parout) const;
     void OnCursorMove() { Modify(); }
-    void SetWindow(WindowManager const* window);
+    void SetWindow(WindowManager const* parWindow);
     void VirtualExecute() override;
 
 private:
@@ -102,11 +102,11 @@ public:
     // made) is dispatched now rather than lost with it. Render thread.
     void HandOverInput(GLFWwindow* parNewWindow);
 
-    void OnKeyCallback(int key, int action) const;
-    void OnCharacterCallback(unsigned int codepoint) const;
-    void OnMouseButtonCallback(int button, int action) const;
-    void OnCursorPositionCallback(double x, double y);
-    void OnScrollCallback(double xoffset, double yoffset) const;
+    void OnKeyCallback(int parKey, int parAction) const;
+    void OnCharacterCallback(unsigned int parCodePoint) const;
+    void OnMouseButtonCallback(int parButton, int parAction) const;
+    void OnCursorPositionCallback(double parX, double parY);
+    void OnScrollCallback(double parXOffset, double parYOffset) const;
 
 private:
     static void SetCallbacks(GLFWwindow* parWindow);

@@ -61,7 +61,7 @@ namespace
     typename std::vector<safeptr<T>>::iterator FindListener(std::vector<safeptr<T>>& parList, T const* parListener)
     {
         return std::find_if(parList.begin(), parList.end(),
-                            [parListener](safeptr<T> const& entry) { return entry.Get() == parListener; });
+                            [parListener](safeptr<T> const& parEntry) { return parEntry.Get() == parListener; });
     }
 } // namespace
 
@@ -133,10 +133,10 @@ void InputManager::RunOnRenderThread(std::function<void()> const& parWork)
     completion.done.wait(lock, [&completion] { return completion.finished; });
 }
 
-void InputManager::AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener,
+void InputManager::AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
                                        unsigned int parLayer)
 {
-    RunOnRenderThread([=, this] { DoAddKeyInputListener(parKey, parAction, listener, parLayer); });
+    RunOnRenderThread([=, this] { DoAddKeyInputListener(parKey, parAction, parListener, parLayer); });
 }
 
 void InputManager::RemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer)
@@ -154,7 +154,7 @@ bool InputManager::IsKeyBound(int parKey, signed char parAction, unsigned int pa
            found->second[action][parLayer] != nullptr;
 }
 
-void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener,
+void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
                                          unsigned int parLayer)
 {
     if (!ASSERT_ERROR(parLayer < FLayerNb))
@@ -164,7 +164,7 @@ void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKey
         return;
     if (IsDispatching())
     {
-        FPendingKeyBindings.push_back({parKey, parAction, parLayer, safeptr<AKeyInputListener>(listener)});
+        FPendingKeyBindings.push_back({parKey, parAction, parLayer, safeptr<AKeyInputListener>(parListener)});
         return;
     }
     // The slot test below must not index a layer vector made under an older,
@@ -185,7 +185,7 @@ void InputManager::DoAddKeyInputListener(int parKey, signed char parAction, AKey
         actions[action].resize(FLayerNb);
     // A layer vector made under another layer count may be too short.
     if (parLayer < actions[action].size())
-        actions[action][parLayer] = listener;
+        actions[action][parLayer] = parListener;
 }
 
 void InputManager::DoRemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer)
@@ -193,9 +193,9 @@ void InputManager::DoRemoveKeyInputListener(int parKey, signed char parAction, u
     if (!ASSERT_ERROR(parLayer < FLayerNb))
         return;
     // A binding added during this dispatch and not yet in the map.
-    auto const pending =
-        std::remove_if(FPendingKeyBindings.begin(), FPendingKeyBindings.end(), [&](PendingKeyBinding const& binding) {
-            return binding.key == parKey && binding.action == parAction && binding.layer == parLayer;
+    auto const pending = std::remove_if(
+        FPendingKeyBindings.begin(), FPendingKeyBindings.end(), [&](PendingKeyBinding const& parBinding) {
+            return parBinding.key == parKey && parBinding.action == parAction && parBinding.layer == parLayer;
         });
     bool const wasPending = pending != FPendingKeyBindings.end();
     FPendingKeyBindings.erase(pending, FPendingKeyBindings.end());
@@ -222,10 +222,11 @@ void InputManager::CleanKeyEntry(int parKey, signed char parAction)
         return;
     std::vector<KeyLayerSlots>& actions = found->second;
     auto const action = static_cast<unsigned>(parAction);
-    if (action < actions.size() && std::all_of(actions[action].begin(), actions[action].end(),
-                                               [](safeptr<AKeyInputListener> const& slot) { return slot == nullptr; }))
+    if (action < actions.size() &&
+        std::all_of(actions[action].begin(), actions[action].end(),
+                    [](safeptr<AKeyInputListener> const& parSlot) { return parSlot == nullptr; }))
         actions[action].clear();
-    if (std::all_of(actions.begin(), actions.end(), [](KeyLayerSlots const& slots) { return slots.empty(); }))
+    if (std::all_of(actions.begin(), actions.end(), [](KeyLayerSlots const& parSlots) { return parSlots.empty(); }))
         FKeyActions.erase(found);
 }
 
@@ -338,18 +339,18 @@ void InputManager::RemoveScrollListener(AScrollListener* parListener, unsigned i
 
 // ---- 4. dispatch ----------------------------------------------------------
 
-void InputManager::OnKeyEvent(int key, signed char action)
+void InputManager::OnKeyEvent(int parKey, signed char parAction)
 {
     // Printable keys go to the character listener as text. GLFW_KEY_UNKNOWN
     // is not asked for: GLFW 3.3 would look up scancode 0 and raise an error.
-    if (FCharacterInputListener != nullptr && key != GLFW_KEY_UNKNOWN && glfwGetKeyName(key, 0) != nullptr)
+    if (FCharacterInputListener != nullptr && parKey != GLFW_KEY_UNKNOWN && glfwGetKeyName(parKey, 0) != nullptr)
         return;
 
-    auto const found = FKeyActions.find(key);
+    auto const found = FKeyActions.find(parKey);
     if (found == FKeyActions.end())
         return;
-    KeyEvent event{key, action, false};
-    auto const actionIndex = static_cast<unsigned int>(static_cast<int>(action));
+    KeyEvent event{parKey, parAction, false};
+    auto const actionIndex = static_cast<unsigned int>(static_cast<int>(parAction));
     if (actionIndex >= found->second.size() || found->second[actionIndex].size() != FLayerNb)
         return;
 
@@ -376,33 +377,33 @@ void InputManager::CharacterEvent(unsigned int parCodePoint)
     EndDispatch();
 }
 
-void InputManager::MouseButtonEvent(float2 const& position, int button, signed char action)
+void InputManager::MouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
 {
     BeginDispatch();
     for (auto const& layer : FMouseButtonListeners)
         for (size_t i = 0; i < layer.size(); ++i)
             if (AMouseButtonListener* const listener = layer[i].Get())
-                listener->OnMouseButtonEvent(position, button, action);
+                listener->OnMouseButtonEvent(parPosition, parButton, parAction);
     EndDispatch();
 }
 
-void InputManager::CursorMoveEvent(float2 const& previous, float2 const& current)
+void InputManager::CursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent)
 {
     BeginDispatch();
     for (auto const& layer : FCursorMoveListeners)
         for (size_t i = 0; i < layer.size(); ++i)
             if (ACursorMoveListener* const listener = layer[i].Get())
-                listener->OnCursorMoveEvent(previous, current);
+                listener->OnCursorMoveEvent(parPrevious, parCurrent);
     EndDispatch();
 }
 
-void InputManager::OnScrollEvent(float2 const& position, float2 const& offset)
+void InputManager::OnScrollEvent(float2 const& parPosition, float2 const& parOffset)
 {
     ASSERT_ERROR(FScrollListeners.size() == FLayerNb);
     BeginDispatch();
     for (unsigned int layer = 0; layer < FLayerNb && layer < FScrollListeners.size(); ++layer)
     {
-        ScrollEvent event{position, offset, false};
+        ScrollEvent event{parPosition, parOffset, false};
         auto const& listeners = FScrollListeners[layer];
         for (size_t i = 0; i < listeners.size(); ++i)
             if (AScrollListener* const listener = listeners[i].Get())
@@ -420,8 +421,9 @@ void InputManager::FlushList(LayerLists<T>& parLists, std::vector<safeptr<T>>& p
                              std::vector<unsigned int>& parPendingLayers)
 {
     for (auto& list : parLists)
-        list.erase(std::remove_if(list.begin(), list.end(), [](safeptr<T> const& entry) { return entry == nullptr; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [](safeptr<T> const& parEntry) { return parEntry == nullptr; }),
+            list.end());
     std::vector<safeptr<T>> pending;
     std::vector<unsigned int> layers;
     pending.swap(parPending);

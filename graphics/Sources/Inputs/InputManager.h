@@ -36,7 +36,7 @@ public:
 
     // Registration, called by the listener bases.
     void SetCharacterInputListener(ACharacterInputListener* parCharacterInputListener);
-    void AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener, unsigned int parLayer);
+    void AddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener, unsigned int parLayer);
     void RemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer);
     void AddMouseButtonListener(AMouseButtonListener* parListener, unsigned int parLayer);
     void AddCursorMoveListener(ACursorMoveListener* parListener, unsigned int parLayer);
@@ -46,11 +46,11 @@ public:
     void RemoveScrollListener(AScrollListener* parListener, unsigned int parLayer);
 
     // Dispatch, called by the input work items at the start of a frame.
-    void OnKeyEvent(int key, signed char action);
+    void OnKeyEvent(int parKey, signed char parAction);
     void CharacterEvent(unsigned int parCodePoint);
-    void MouseButtonEvent(float2 const& position, int button, signed char action);
-    void CursorMoveEvent(float2 const& previous, float2 const& current);
-    void OnScrollEvent(float2 const& position, float2 const& offset);
+    void MouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction);
+    void CursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent);
+    void OnScrollEvent(float2 const& parPosition, float2 const& parOffset);
 
     // Inspection, for the listeners' owners and the tests.
     bool HasKeyBinding(int parKey) const { return FKeyActions.find(parKey) != FKeyActions.end(); }
@@ -69,7 +69,8 @@ private:
     // thread (see the header comment).
     void RunOnRenderThread(std::function<void()> const& parWork);
 
-    void DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* listener, unsigned int parLayer);
+    void DoAddKeyInputListener(int parKey, signed char parAction, AKeyInputListener* parListener,
+                               unsigned int parLayer);
     void DoRemoveKeyInputListener(int parKey, signed char parAction, unsigned int parLayer);
     bool IsKeyBound(int parKey, signed char parAction, unsigned int parLayer) const;
     void CleanKeyEntry(int parKey, signed char parAction);

@@ -10,7 +10,8 @@
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
 
-#include <utility> // for std::swap
+#include <algorithm> // for std::find
+#include <utility>   // for std::swap
 
 namespace Global
 {
@@ -374,10 +375,10 @@ void ScreenLoader::UpdateAnimatedList(ThreadType::Type parThread)
 {
     bool const isUpdate = parThread == ThreadType::Update;
     std::vector<refptr<IAnimated const>>& list = isUpdate ? FUpdateAnimatedList : FRenderAnimatedList;
-    // Entries leave the list under the lock; the objects are released (and
-    // may die) after it.
-    std::vector<refptr<IAnimated const>> released;
-    After after = After::Nothing;
+    // The objects are asked whether they stopped without the request lock,
+    // on a copy of the list: while the animations play only this thread
+    // changes its list.
+    std::vector<refptr<IAnimated const>> polled;
     {
         std::lock_guard<std::mutex> lock(FRequestMutex);
         ASSERT_ERROR(FCurrentState == ScreenLoaderState::AnimationsPlaying);
@@ -392,6 +393,21 @@ void ScreenLoader::UpdateAnimatedList(ThreadType::Type parThread)
             ASSERT_ERROR(!FRenderAnimatedList.empty());
             ASSERT_ERROR(!FRenderFinished);
         }
+        polled = list;
+    }
+    std::vector<IAnimated const*> stopped;
+    for (refptr<IAnimated const> const& animated : polled)
+    {
+        if (animated->HasStopped())
+            stopped.push_back(animated.Get());
+    }
+
+    // Entries leave the list under the lock; the objects are released (and
+    // may die) after it.
+    std::vector<refptr<IAnimated const>> released;
+    After after = After::Nothing;
+    {
+        std::lock_guard<std::mutex> lock(FRequestMutex);
         if (FScreensToLoad.size() >= 2)
         {
             // A further request came in: cut the exit animations short.
@@ -402,7 +418,7 @@ void ScreenLoader::UpdateAnimatedList(ThreadType::Type parThread)
             std::vector<refptr<IAnimated const>> running;
             for (refptr<IAnimated const>& animated : list)
             {
-                if (animated->HasStopped())
+                if (std::find(stopped.begin(), stopped.end(), animated.Get()) != stopped.end())
                     released.push_back(animated);
                 else
                     running.push_back(animated);
@@ -430,6 +446,7 @@ void ScreenLoader::UpdateAnimatedList(ThreadType::Type parThread)
                 after = OnAnimationsEnded();
         }
     }
+    polled.clear();
     released.clear();
     CallQuitListenerIFN(after);
 }

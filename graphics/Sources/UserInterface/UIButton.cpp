@@ -4,24 +4,19 @@
 #include "graphics/Sources/WindowManager.h"
 #include "utility/Sources/Assert.h"
 
+#include <GLFW/glfw3.h> // for the mouse button and action codes
+
 namespace Global
 {
 namespace UI
 {
-    namespace
-    {
-        constexpr int LeftButton = 0;      // GLFW_MOUSE_BUTTON_LEFT
-        constexpr signed char Release = 0; // GLFW_RELEASE
-        constexpr signed char Press = 1;   // GLFW_PRESS
-    }                                      // namespace
-
-    UIButton::UIButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer)
-        : UIContainer(properties)
-        , AMouseButtonListener(layer)
-        , ACursorMoveListener(layer)
+    UIButton::UIButton(UIFrameProperties const& parProperties, WindowManager* parWindow, unsigned int parLayer)
+        : UIContainer(parProperties)
+        , AMouseButtonListener(parLayer)
+        , ACursorMoveListener(parLayer)
         , FIsHovered(false)
         , FIsPressed(false)
-        , FWindow(window)
+        , FWindow(parWindow)
     {
         ASSERT_FATAL(FWindow != nullptr);
     }
@@ -41,16 +36,16 @@ namespace UI
         UIComponent::VirtualUpdateContent();
     }
 
-    void UIButton::VirtualOnMouseButtonEvent(float2 const& position, int button, signed char action)
+    void UIButton::VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction)
     {
-        if (button != LeftButton)
+        if (parButton != GLFW_MOUSE_BUTTON_LEFT)
             return;
         if (!HasValidPlacement())
         {
             // Not placed again since a move or a resize: no box to test. A
             // press is not taken, a release ends a press without a call; the
             // content update that follows the placement looks at the cursor.
-            if (action == Release && FIsPressed)
+            if (parAction == GLFW_RELEASE && FIsPressed)
             {
                 FIsHovered = false;
                 VirtualOnMouseRelease();
@@ -58,7 +53,7 @@ namespace UI
             }
             return;
         }
-        bool const inside = GetBBox().IsPositionInBox(position);
+        bool const inside = GetBBox().IsPositionInBox(parPosition);
         if (!FIsHovered && inside)
         {
             VirtualOnMouseEnter();
@@ -70,24 +65,24 @@ namespace UI
             FIsHovered = false;
         }
 
-        if (action == Press && FIsHovered)
+        if (parAction == GLFW_PRESS && FIsHovered)
         {
             ASSERT_WARNING(FIsPressed == false);
             FIsPressed = true;
             VirtualOnMousePress();
         }
-        else if (action == Release && FIsPressed)
+        else if (parAction == GLFW_RELEASE && FIsPressed)
         {
             VirtualOnMouseRelease();
             FIsPressed = false;
         }
     }
 
-    void UIButton::VirtualOnCursorMoveEvent(float2 const& /*previous*/, float2 const& current)
+    void UIButton::VirtualOnCursorMoveEvent(float2 const& /*parPrevious*/, float2 const& parCurrent)
     {
         if (!HasValidPlacement())
             return;
-        bool const inside = GetBBox().IsPositionInBox(current);
+        bool const inside = GetBBox().IsPositionInBox(parCurrent);
         if (inside && !FIsHovered)
             VirtualOnMouseEnter();
         else if (!inside && FIsHovered)

@@ -19,16 +19,16 @@ namespace UI
     {
     public:
         virtual ~UIButtonListener() {}
-        void OnCall(int id) { VirtualOnCall(id); }
+        void OnCall(int parId) { VirtualOnCall(parId); }
 
     protected:
-        virtual void VirtualOnCall(int id) = 0;
+        virtual void VirtualOnCall(int parId) = 0;
     };
 
     class UIButton : public UIContainer, public AMouseButtonListener, public ACursorMoveListener
     {
     public:
-        UIButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer);
+        UIButton(UIFrameProperties const& parProperties, WindowManager* parWindow, unsigned int parLayer);
         ~UIButton() override;
 
         bool IsHovered() const { return FIsHovered; }
@@ -38,8 +38,8 @@ namespace UI
         // A button that moved or appeared under a still cursor takes its
         // hover state from the window's cursor position.
         void VirtualUpdateContent() override;
-        void VirtualOnMouseButtonEvent(float2 const& position, int button, signed char action) override;
-        void VirtualOnCursorMoveEvent(float2 const& previous, float2 const& current) override;
+        void VirtualOnMouseButtonEvent(float2 const& parPosition, int parButton, signed char parAction) override;
+        void VirtualOnCursorMoveEvent(float2 const& parPrevious, float2 const& parCurrent) override;
 
         virtual void VirtualOnMouseEnter() = 0;
         virtual void VirtualOnMouseLeave() = 0;

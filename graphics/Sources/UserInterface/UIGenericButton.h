@@ -21,15 +21,15 @@ namespace UI
     public:
         // parListener may be null until the first call; parFeedback may be
         // shared with other buttons.
-        UIGenericButton(UIFrameProperties const& properties, WindowManager* window, unsigned int layer, int callId,
-                        UIButtonListener* listener, IButtonFeedback<T> const* feedback)
-            : UIButton(properties, window, layer)
-            , AKeyInputListener(layer)
+        UIGenericButton(UIFrameProperties const& parProperties, WindowManager* parWindow, unsigned int parLayer,
+                        int parCallId, UIButtonListener* parListener, IButtonFeedback<T> const* parFeedback)
+            : UIButton(parProperties, parWindow, parLayer)
+            , AKeyInputListener(parLayer)
             , FComponent(nullptr)
-            , FCallId(callId)
-            , FListener(listener)
+            , FCallId(parCallId)
+            , FListener(parListener)
             , FButtonActionEnabled(true)
-            , FMouseFeedback(feedback)
+            , FMouseFeedback(parFeedback)
             , FKeyInput(-1)
             , FActionInput(-1)
         {
@@ -45,24 +45,24 @@ namespace UI
 
         // Shares ownership of the child, adds it to the button and shows the
         // outside look.
-        void SetComponent(T* component)
+        void SetComponent(T* parComponent)
         {
-            FComponent = component;
+            FComponent = parComponent;
             if (!ASSERT_FATAL(FComponent != nullptr))
                 return;
-            AddComponent_AssertNotContained(component);
+            AddComponent_AssertNotContained(parComponent);
             if (FMouseFeedback != nullptr)
                 FMouseFeedback->Outside(FComponent.Get());
         }
         T* GetComponent() const { return FComponent.Get(); }
 
         // Replaces the binding; a key of -1 leaves none.
-        void SetKeyInput(int key, signed char action)
+        void SetKeyInput(int parKey, signed char parAction)
         {
             UnRegisterInputsIFN();
-            FKeyInput = key;
-            FActionInput = action;
-            if (key != -1)
+            FKeyInput = parKey;
+            FActionInput = parAction;
+            if (parKey != -1)
                 RegisterInputs();
         }
 

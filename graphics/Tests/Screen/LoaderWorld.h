@@ -278,8 +278,9 @@ private:
     std::thread FThread;
 };
 
-// The two loops, their threads, a loader for two screens (0 and 1, so 2 is
-// no screen) and its counting quit listener.
+// The two loops, their threads, a loader for the program's two screens
+// (ProjectScreen::Piano and MainMenu; ProjectScreen::Length is no screen) and
+// its counting quit listener.
 class LoaderWorld
 {
 public:
@@ -292,9 +293,9 @@ public:
         FRenderer->Init(TRACKED_NEW OpenglManager(), FLoopQuit, 2);
         FUpdater->Init(FLoopQuit);
         FQuit = TRACKED_NEW CountingListener();
-        FLoader = TRACKED_NEW ScreenLoader(FUpdater, FRenderer, 2, FQuit);
-        FPiano = TRACKED_NEW RecordingScreen(FLoader, 0, FLog);
-        FMenu = TRACKED_NEW RecordingScreen(FLoader, 1, FLog);
+        FLoader = TRACKED_NEW ScreenLoader(FUpdater, FRenderer, ProjectScreen::Length, FQuit);
+        FPiano = TRACKED_NEW RecordingScreen(FLoader, ProjectScreen::Piano, FLog);
+        FMenu = TRACKED_NEW RecordingScreen(FLoader, ProjectScreen::MainMenu, FLog);
         FUpdate = std::make_unique<LoopThread>(ThreadType::Update, [this] {
             if (!FUpdateGate || !FUpdateGate())
                 FUpdater->Step();
@@ -351,8 +352,8 @@ public:
     bool IsIdle() const
     {
         return FLoader->GetState() == ScreenLoaderState::ScreenLoaded &&
-               (FLoader->GetScreensToLoad().empty() || FLoader->GetActiveScreen() == 2) && !FUpdater->IsPaused() &&
-               !FRenderer->IsPaused();
+               (FLoader->GetScreensToLoad().empty() || FLoader->GetActiveScreen() == ProjectScreen::Length) &&
+               !FUpdater->IsPaused() && !FRenderer->IsPaused();
     }
 
     // Free-running loops: waits until idle, for at most parSeconds.

@@ -100,13 +100,13 @@ namespace
             // The choice and the request in one go, so that the two threads
             // never both go back from the same screen.
             std::lock_guard<std::mutex> lock(requestMutex);
-            if (world.FLoader->GetCurrentScreen() == 1)
-                world.FLoader->RequestLoadScreen(0);
+            if (world.FLoader->GetCurrentScreen() == ProjectScreen::MainMenu)
+                world.FLoader->RequestLoadScreen(ProjectScreen::Piano);
             else
                 world.FLoader->RequestGoBack(1);
             ++requests;
         };
-        world.FRender->Do([&] { world.FLoader->RequestLoadScreen(1); });
+        world.FRender->Do([&] { world.FLoader->RequestLoadScreen(ProjectScreen::MainMenu); });
         world.FUpdate->SetFreeRunning(true, 200);
         world.FRender->SetFreeRunning(true, 200);
         for (int i = 0; i < 1000; ++i)
@@ -124,7 +124,7 @@ namespace
         while (requests < 1000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(world.WaitIdle(60.0));
-        world.FRender->Do([&] { world.FLoader->RequestGoBackToScreen(2); });
+        world.FRender->Do([&] { world.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
         ASSERT_TRUE(world.WaitIdle(60.0));
         world.FUpdate->SetFreeRunning(false);
         world.FRender->SetFreeRunning(false);
@@ -134,7 +134,7 @@ namespace
         ExpectReports(reports, {});
 
         EXPECT_EQ(world.FQuit->FCalls, 1);
-        EXPECT_EQ(world.FLoader->GetHistory(), (std::vector<unsigned int>{2}));
+        EXPECT_EQ(world.FLoader->GetHistory(), (std::vector<unsigned int>{ProjectScreen::Length}));
         for (RecordingScreen* screen : {world.FMenu.Get(), world.FPiano.Get()})
         {
             EXPECT_EQ(screen->FLoads, 2 * screen->FOnLoads);

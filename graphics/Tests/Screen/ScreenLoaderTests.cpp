@@ -7,6 +7,7 @@
 
 #include "graphics/Sources/Inputs/InputManager.h"
 
+#include <GLFW/glfw3.h> // for the key and action codes
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -73,11 +74,11 @@ namespace
     {
         if (parStart == Start::Nothing)
             return;
-        parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(1); });
+        parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(ProjectScreen::MainMenu); });
         ASSERT_TRUE(parWorld.Settle());
         if (parStart == Start::Piano)
         {
-            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(0); });
+            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
             ASSERT_TRUE(parWorld.Settle());
         }
         parWorld.FLog.Take();
@@ -87,9 +88,9 @@ namespace
     // left loaded when the world is taken down.
     void Finish(LoaderWorld& parWorld)
     {
-        if (parWorld.FLoader->GetActiveScreen() == 2)
+        if (parWorld.FLoader->GetActiveScreen() == ProjectScreen::Length)
             return;
-        parWorld.FRender->Do([&] { parWorld.FLoader->RequestGoBackToScreen(2); });
+        parWorld.FRender->Do([&] { parWorld.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
         ASSERT_TRUE(parWorld.Settle());
     }
 
@@ -115,10 +116,10 @@ namespace
             refptr<TestAnimated> hold = endless;
             if (parStep == ScreenLoaderState::AnimationsPlaying)
                 parWorld.FMenu->FRenderExitAnimations = {endless};
-            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(0); });
+            parWorld.FRender->Do([&] { parWorld.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
             StepUntil(parWorld, parStep);
             parWorld.FUpdate->Do([&] { parWorld.FLoader->RequestGoBack(1); });
-            EXPECT_EQ(parWorld.FLoader->GetCurrentScreen(), 1u);
+            EXPECT_EQ(parWorld.FLoader->GetCurrentScreen(), ProjectScreen::MainMenu);
             ASSERT_TRUE(parWorld.Settle());
             parWorld.FMenu->FRenderExitAnimations.clear();
         };
@@ -129,173 +130,183 @@ namespace
         Hooks const menuOut = {"1:OnUnload:U", "1:Unload:U", "1:Unload:R"};
         Hooks const pianoOut = {"0:OnUnload:U", "0:Unload:U", "0:Unload:R"};
         std::vector<Sequence> const sequences = {
-            {"first request, no screen yet",
-             Start::Nothing,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(1); });
-                 // Nothing to pause or unload: the load starts on the requesting thread.
-                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::ScreenLoading);
-                 ASSERT_TRUE(w.Settle());
-             },
-             {"1:Load:U", "1:Load:R", "1:OnLoad:R"},
-             {2, 1},
-             1,
-             0},
-            {"menu to piano",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
-                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::PauseBeforeUnload);
-                 ASSERT_TRUE(w.Settle());
-             },
-             kMenuToPiano,
-             {2, 1, 0},
-             0,
-             0},
-            {"menu to piano, the update thread ending each step",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
-                 ASSERT_TRUE(w.Settle(true));
-             },
-             {"1:OnUnload:R", "1:Export>0:R", "1:Unload:R", "1:Export>0:U", "1:Unload:U", "0:Load:R", "0:Load:U",
-              "0:OnLoad:U"},
-             {2, 1, 0},
-             0,
-             0},
-            {"piano to menu with exit animations",
-             Start::Piano,
-             [](LoaderWorld& w) {
-                 refptr<TestAnimated> onRender = TRACKED_NEW TestAnimated();
-                 refptr<TestAnimated> onUpdate = TRACKED_NEW TestAnimated();
-                 w.FPiano->FRenderExitAnimations = {onRender};
-                 w.FPiano->FUpdateExitAnimations = {onUpdate};
-                 w.FRender->Do([&] { w.FLoader->RequestGoBack(1); });
-                 for (int i = 0; i < 6; ++i)
-                 {
+            {.name = "first request, no screen yet",
+             .start = Start::Nothing,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestLoadScreen(ProjectScreen::MainMenu); });
+                     // Nothing to pause or unload: the load starts on the requesting thread.
+                     EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::ScreenLoading);
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = {"1:Load:U", "1:Load:R", "1:OnLoad:R"},
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "menu to piano",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
+                     EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::PauseBeforeUnload);
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = kMenuToPiano,
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu, ProjectScreen::Piano},
+             .active = ProjectScreen::Piano,
+             .quitCalls = 0},
+            {.name = "menu to piano, the update thread ending each step",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
+                     ASSERT_TRUE(w.Settle(true));
+                 },
+             .hooks = {"1:OnUnload:R", "1:Export>0:R", "1:Unload:R", "1:Export>0:U", "1:Unload:U", "0:Load:R",
+                       "0:Load:U", "0:OnLoad:U"},
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu, ProjectScreen::Piano},
+             .active = ProjectScreen::Piano,
+             .quitCalls = 0},
+            {.name = "piano to menu with exit animations",
+             .start = Start::Piano,
+             .action =
+                 [](LoaderWorld& w) {
+                     refptr<TestAnimated> onRender = TRACKED_NEW TestAnimated();
+                     refptr<TestAnimated> onUpdate = TRACKED_NEW TestAnimated();
+                     w.FPiano->FRenderExitAnimations = {onRender};
+                     w.FPiano->FUpdateExitAnimations = {onUpdate};
+                     w.FRender->Do([&] { w.FLoader->RequestGoBack(1); });
+                     for (int i = 0; i < 6; ++i)
+                     {
+                         w.FUpdate->Step();
+                         w.FRender->Step();
+                     }
+                     EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
+                     EXPECT_FALSE(w.FUpdater->IsPaused());
+                     EXPECT_FALSE(w.FRenderer->IsPaused());
+                     onUpdate->FStopped = true;
                      w.FUpdate->Step();
                      w.FRender->Step();
-                 }
-                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
-                 EXPECT_FALSE(w.FUpdater->IsPaused());
-                 EXPECT_FALSE(w.FRenderer->IsPaused());
-                 onUpdate->FStopped = true;
-                 w.FUpdate->Step();
-                 w.FRender->Step();
-                 EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
-                 onRender->FStopped = true;
-                 w.FPiano->FRenderExitAnimations.clear();
-                 w.FPiano->FUpdateExitAnimations.clear();
-                 ASSERT_TRUE(w.Settle());
-                 w.FLog.Add("animations stopped");
-             },
-             {"0:OnUnload:U", "0:Export>1:U", "0:Unload:U", "0:Export>1:R", "0:Unload:R", "1:Load:U", "1:Load:R",
-              "1:OnLoad:R", "animations stopped"},
-             {2, 1},
-             1,
-             0},
-            {"quit from the menu (terminal, update thread)",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
-                 ASSERT_TRUE(w.Settle());
-             },
-             menuOut,
-             {2},
-             2,
-             1},
-            {"quit from the piano (window close, render thread)",
-             Start::Piano,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
-                 ASSERT_TRUE(w.Settle());
-             },
-             pianoOut,
-             {2},
-             2,
-             1},
-            {"quit during the move to the piano: loaded, then unloaded",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestLoadScreen(0); });
-                 w.FUpdate->Step();
-                 w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
-                 ASSERT_TRUE(w.Settle());
-             },
-             Join(kMenuToPiano, pianoOut),
-             {2},
-             2,
-             1},
-            {"back during the pause step",
-             Start::Menu,
-             BackDuring(ScreenLoaderState::PauseBeforeUnload),
-             Join(kMenuToPiano, kPianoToMenu),
-             {2, 1},
-             1,
-             0},
-            {"back during the unload step",
-             Start::Menu,
-             BackDuring(ScreenLoaderState::ScreenUnloading),
-             Join(kMenuToPiano, kPianoToMenu),
-             {2, 1},
-             1,
-             0},
-            {"back during the exit animations: cut short",
-             Start::Menu,
-             BackDuring(ScreenLoaderState::AnimationsPlaying),
-             Join(kMenuToPiano, kPianoToMenu),
-             {2, 1},
-             1,
-             0},
-            {"back during the load step",
-             Start::Menu,
-             BackDuring(ScreenLoaderState::ScreenLoading),
-             Join(kMenuToPiano, kPianoToMenu),
-             {2, 1},
-             1,
-             0},
-            {"two requests for no screen (Escape, then a window close)",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] {
-                     w.FLoader->RequestGoBackToScreen(2);
-                     w.FLoader->RequestGoBackToScreen(2);
-                 });
-                 ASSERT_TRUE(w.Settle());
-             },
-             menuOut,
-             {2},
-             2,
-             1,
-             {{"Error", kLoader, "FScreensToLoad.empty() || FScreensToLoad.back() != parTargetScreenID"},
-              {"Error", kLoader, "FScreensToLoad.empty()"}}},
-            {"quit, then back in the same frame",
-             Start::Piano,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] {
-                     w.FLoader->RequestGoBackToScreen(2);
-                     w.FLoader->RequestGoBack(1);
-                 });
-                 ASSERT_TRUE(w.Settle());
-             },
-             pianoOut,
-             {2},
-             2,
-             1,
-             {{"Error", kLoader, "FScreenStack.size() > parScreenNb + 1"}}},
-            {"no screen requested once no screen is reached",
-             Start::Menu,
-             [](LoaderWorld& w) {
-                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
-                 ASSERT_TRUE(w.Settle());
-                 w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(2); });
-             },
-             menuOut,
-             {2},
-             2,
-             2,
-             {{"Error", kLoader, "FActiveScreen != parTargetScreenID"},
-              {"Error", kLoader, "FActiveScreen != FScreensToLoad.front()"}}},
+                     EXPECT_EQ(w.FLoader->GetState(), ScreenLoaderState::AnimationsPlaying);
+                     onRender->FStopped = true;
+                     w.FPiano->FRenderExitAnimations.clear();
+                     w.FPiano->FUpdateExitAnimations.clear();
+                     ASSERT_TRUE(w.Settle());
+                     w.FLog.Add("animations stopped");
+                 },
+             .hooks = {"0:OnUnload:U", "0:Export>1:U", "0:Unload:U", "0:Export>1:R", "0:Unload:R", "1:Load:U",
+                       "1:Load:R", "1:OnLoad:R", "animations stopped"},
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "quit from the menu (terminal, update thread)",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = menuOut,
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 1},
+            {.name = "quit from the piano (window close, render thread)",
+             .start = Start::Piano,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = pianoOut,
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 1},
+            {.name = "quit during the move to the piano: loaded, then unloaded",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
+                     w.FUpdate->Step();
+                     w.FUpdate->Do([&] { w.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = Join(kMenuToPiano, pianoOut),
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 1},
+            {.name = "back during the pause step",
+             .start = Start::Menu,
+             .action = BackDuring(ScreenLoaderState::PauseBeforeUnload),
+             .hooks = Join(kMenuToPiano, kPianoToMenu),
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "back during the unload step",
+             .start = Start::Menu,
+             .action = BackDuring(ScreenLoaderState::ScreenUnloading),
+             .hooks = Join(kMenuToPiano, kPianoToMenu),
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "back during the exit animations: cut short",
+             .start = Start::Menu,
+             .action = BackDuring(ScreenLoaderState::AnimationsPlaying),
+             .hooks = Join(kMenuToPiano, kPianoToMenu),
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "back during the load step",
+             .start = Start::Menu,
+             .action = BackDuring(ScreenLoaderState::ScreenLoading),
+             .hooks = Join(kMenuToPiano, kPianoToMenu),
+             .history = {ProjectScreen::Length, ProjectScreen::MainMenu},
+             .active = ProjectScreen::MainMenu,
+             .quitCalls = 0},
+            {.name = "two requests for no screen (Escape, then a window close)",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] {
+                         w.FLoader->RequestGoBackToScreen(ProjectScreen::Length);
+                         w.FLoader->RequestGoBackToScreen(ProjectScreen::Length);
+                     });
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = menuOut,
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 1,
+             .reports = {{"Error", kLoader, "FScreensToLoad.empty() || FScreensToLoad.back() != parTargetScreenID"},
+                         {"Error", kLoader, "FScreensToLoad.empty()"}}},
+            {.name = "quit, then back in the same frame",
+             .start = Start::Piano,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] {
+                         w.FLoader->RequestGoBackToScreen(ProjectScreen::Length);
+                         w.FLoader->RequestGoBack(1);
+                     });
+                     ASSERT_TRUE(w.Settle());
+                 },
+             .hooks = pianoOut,
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 1,
+             .reports = {{"Error", kLoader, "FScreenStack.size() > parScreenNb + 1"}}},
+            {.name = "no screen requested once no screen is reached",
+             .start = Start::Menu,
+             .action =
+                 [](LoaderWorld& w) {
+                     w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
+                     ASSERT_TRUE(w.Settle());
+                     w.FRender->Do([&] { w.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
+                 },
+             .hooks = menuOut,
+             .history = {ProjectScreen::Length},
+             .active = ProjectScreen::Length,
+             .quitCalls = 2,
+             .reports = {{"Error", kLoader, "FActiveScreen != parTargetScreenID"},
+                         {"Error", kLoader, "FActiveScreen != FScreensToLoad.front()"}}},
         };
         for (Sequence const& sequence : sequences)
         {
@@ -318,15 +329,45 @@ namespace
         LoaderWorld world;
         Reach(world, Start::Menu);
         world.FRender->Do([&] {
-            world.FLoader->RequestLoadScreen(0);
-            world.FLoader->RequestGoBackToScreen(2);
+            world.FLoader->RequestLoadScreen(ProjectScreen::Piano);
+            world.FLoader->RequestGoBackToScreen(ProjectScreen::Length);
         });
-        EXPECT_EQ(world.FLoader->GetScreensToLoad(), (Ids{0, 2}));
-        EXPECT_EQ(world.FLoader->GetCurrentScreen(), 2u);
-        EXPECT_EQ(world.FLoader->GetActiveScreen(), 1u);
+        EXPECT_EQ(world.FLoader->GetScreensToLoad(), (Ids{ProjectScreen::Piano, ProjectScreen::Length}));
+        EXPECT_EQ(world.FLoader->GetCurrentScreen(), ProjectScreen::Length);
+        EXPECT_EQ(world.FLoader->GetActiveScreen(), ProjectScreen::MainMenu);
         ASSERT_TRUE(world.Settle());
-        EXPECT_EQ(world.FLoader->GetCurrentScreen(), 2u);
+        EXPECT_EQ(world.FLoader->GetCurrentScreen(), ProjectScreen::Length);
         EXPECT_EQ(world.FQuit->FCalls, 1);
+    }
+
+    // An exit animation is asked whether it stopped without the loader's
+    // request lock held, so it may itself ask the loader about the change.
+    TEST(ScreenLoaderTest, ExitAnimationMayAskTheLoader)
+    {
+        struct AskingAnimated : TestAnimated
+        {
+            explicit AskingAnimated(ScreenLoader const* parLoader)
+                : FLoader(parLoader)
+            {
+            }
+            bool HasStopped() const override
+            {
+                FStateSeen = FLoader->GetState();
+                return true;
+            }
+            ScreenLoader const* FLoader;
+            mutable std::atomic<int> FStateSeen{-1};
+        };
+        LoaderWorld world;
+        Reach(world, Start::Piano);
+        refptr<AskingAnimated> animated = TRACKED_NEW AskingAnimated(world.FLoader.Get());
+        world.FPiano->FRenderExitAnimations = {animated.Get()};
+        world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
+        ASSERT_TRUE(world.Settle());
+        world.FPiano->FRenderExitAnimations.clear();
+        EXPECT_EQ(animated->FStateSeen, static_cast<int>(ScreenLoaderState::AnimationsPlaying));
+        EXPECT_EQ(world.FLoader->GetActiveScreen(), ProjectScreen::MainMenu);
+        Finish(world);
     }
 
     TEST(ScreenLoaderTest, BadRequestsAreRefused)
@@ -341,7 +382,7 @@ namespace
                       }),
                       {{"Error", kLoader, "parTargetScreenID <= FNbScreen", "screen id: 7"},
                        {"Error", kLoader, "FScreenStack.size() > parScreenNb + 1"}});
-        EXPECT_EQ(world.FLoader->GetHistory(), (Ids{2, 1}));
+        EXPECT_EQ(world.FLoader->GetHistory(), (Ids{ProjectScreen::Length, ProjectScreen::MainMenu}));
         EXPECT_TRUE(world.FLoader->GetScreensToLoad().empty());
         Finish(world);
     }
@@ -366,13 +407,13 @@ namespace
             scopedptr<TestUpdater> updater = TRACKED_NEW TestUpdater();
             scopedptr<TestRenderer> renderer = TRACKED_NEW TestRenderer();
             scopedptr<ScreenLoader> loader =
-                TRACKED_NEW ScreenLoader(updater, renderer, 2, TRACKED_NEW CountingListener());
-            TRACKED_NEW NotingScreen(loader, 1, log, order);
-            TRACKED_NEW NotingScreen(loader, 0, log, order);
+                TRACKED_NEW ScreenLoader(updater, renderer, ProjectScreen::Length, TRACKED_NEW CountingListener());
+            TRACKED_NEW NotingScreen(loader, ProjectScreen::MainMenu, log, order);
+            TRACKED_NEW NotingScreen(loader, ProjectScreen::Piano, log, order);
             loader = nullptr;
         }
         ThreadManager::DeleteInstance();
-        EXPECT_EQ(order, (std::vector<unsigned int>{0, 1}));
+        EXPECT_EQ(order, (std::vector<unsigned int>{ProjectScreen::Piano, ProjectScreen::MainMenu}));
     }
 
     // An updatable made in the on-load step and let go in the render half of
@@ -396,9 +437,10 @@ namespace
             bool renderFirst;
             char const* onLoad;
         };
-        for (Case const& c : {Case{false, "0:OnLoad:R"}, Case{true, "0:OnLoad:U"}})
+        for (Case const& c :
+             {Case{.renderFirst = false, .onLoad = "0:OnLoad:R"}, Case{.renderFirst = true, .onLoad = "0:OnLoad:U"}})
         {
-            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(0); });
+            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
             ASSERT_TRUE(world.Settle(c.renderFirst));
             Hooks const loaded = world.FLog.Take();
             EXPECT_EQ(loaded.back(), c.onLoad);
@@ -428,7 +470,7 @@ namespace
         ~StandInKeyListener() override { UnRegisterInputsIFN(); }
 
     protected:
-        void VirtualRegisterInputs() override { LinkInput(77, 1); }
+        void VirtualRegisterInputs() override { LinkInput(GLFW_KEY_M, GLFW_PRESS); }
         void VirtualOnKeyEvent(KeyEvent&) override {}
     };
 
@@ -483,7 +525,7 @@ namespace
         };
         auto const waitsFor = [&](ThreadType::Type parOther) {
             return world.FLoader->GetState() == ScreenLoaderState::ScreenLoading &&
-                   world.FLoader->GetActiveScreen() == 0 && !halfLoaded(parOther);
+                   world.FLoader->GetActiveScreen() == ProjectScreen::Piano && !halfLoaded(parOther);
         };
         world.FUpdateGate = [&] { return round % 2 == 0 && waitsFor(ThreadType::Render); };
         world.FRenderGate = [&] { return round % 2 == 1 && waitsFor(ThreadType::Update); };
@@ -497,14 +539,14 @@ namespace
         int byRender = 0;
         for (; round < 20; ++round)
         {
-            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(0); });
+            world.FRender->Do([&] { world.FLoader->RequestLoadScreen(ProjectScreen::Piano); });
             ASSERT_TRUE(world.WaitIdle(20.0)) << "round " << round;
             Hooks const ran = onLoadThreads.Take();
             ASSERT_EQ(ran.size(), 1u) << "round " << round;
             bool const onUpdate = ran[0] == "U";
             (onUpdate ? byUpdate : byRender)++;
             EXPECT_EQ(keys->IsRegistered(), onUpdate) << "round " << round;
-            EXPECT_EQ(InputManager::GetInstance()->HasKeyBinding(77), onUpdate) << "round " << round;
+            EXPECT_EQ(InputManager::GetInstance()->HasKeyBinding(GLFW_KEY_M), onUpdate) << "round " << round;
             if (!onUpdate)
             {
                 EXPECT_EQ(stepsDuringHold, 0) << "the update loop stepped during the render thread's on-load step";
@@ -513,7 +555,7 @@ namespace
             ASSERT_TRUE(world.WaitIdle(20.0)) << "round " << round;
             world.FRender->Do([&] { keys->UnRegisterInputsIFN(); });
         }
-        world.FRender->Do([&] { world.FLoader->RequestGoBackToScreen(2); });
+        world.FRender->Do([&] { world.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
         ASSERT_TRUE(world.WaitIdle(20.0));
         world.FUpdate->SetFreeRunning(false);
         world.FRender->SetFreeRunning(false);
@@ -580,10 +622,10 @@ namespace
             ThreadType::Type waiter;
         };
         std::vector<Case> const cases = {
-            {"update half of the load", true, ThreadType::Update},
-            {"render half of the load", true, ThreadType::Render},
-            {"update half of the unload", false, ThreadType::Update},
-            {"render half of the unload", false, ThreadType::Render},
+            {.name = "update half of the load", .load = true, .waiter = ThreadType::Update},
+            {.name = "render half of the load", .load = true, .waiter = ThreadType::Render},
+            {.name = "update half of the unload", .load = false, .waiter = ThreadType::Update},
+            {.name = "render half of the unload", .load = false, .waiter = ThreadType::Render},
         };
         for (Case const& c : cases)
         {
@@ -621,7 +663,7 @@ namespace
                 armed = true;
                 world.FRender->Do([&] {
                     if (c.load)
-                        world.FLoader->RequestLoadScreen(0);
+                        world.FLoader->RequestLoadScreen(ProjectScreen::Piano);
                     else
                         world.FLoader->RequestGoBack(1);
                 });
@@ -643,7 +685,7 @@ namespace
                                           : Hooks{"0:OnUnload:" + w, "0:Export>1:" + w, "0:Unload:" + w,
                                                   "0:Export>1:" + o, "0:Unload:" + o};
             EXPECT_EQ(piano, expected);
-            EXPECT_EQ(world.FLoader->GetActiveScreen(), c.load ? 0u : 1u);
+            EXPECT_EQ(world.FLoader->GetActiveScreen(), c.load ? ProjectScreen::Piano : ProjectScreen::MainMenu);
             world.FPiano->FOnLoadHalf = nullptr;
             world.FPiano->FOnUnloadHalf = nullptr;
             Finish(world);
@@ -720,12 +762,12 @@ namespace
             bool quit;
         };
         std::vector<Case> const cases = {
-            {"a command, back to the menu", Item::Command, false},
-            {"a command, then the terminal q", Item::Command, true},
-            {"a notice, back to the menu", Item::Notice, false},
-            {"a notice, then the terminal q", Item::Notice, true},
-            {"input that posts a command, back to the menu", Item::Input, false},
-            {"input that posts a command, then the terminal q", Item::Input, true},
+            {.name = "a command, back to the menu", .item = Item::Command, .quit = false},
+            {.name = "a command, then the terminal q", .item = Item::Command, .quit = true},
+            {.name = "a notice, back to the menu", .item = Item::Notice, .quit = false},
+            {.name = "a notice, then the terminal q", .item = Item::Notice, .quit = true},
+            {.name = "input that posts a command, back to the menu", .item = Item::Input, .quit = false},
+            {.name = "input that posts a command, then the terminal q", .item = Item::Input, .quit = true},
         };
         for (Case const& c : cases)
         {
@@ -764,7 +806,7 @@ namespace
                 }
                 std::vector<TestSupport::Report> const reports = TestSupport::ReportsOf([&] {
                     if (c.quit)
-                        world.FUpdate->Do([&] { world.FLoader->RequestGoBackToScreen(2); });
+                        world.FUpdate->Do([&] { world.FLoader->RequestGoBackToScreen(ProjectScreen::Length); });
                     else
                         world.FRender->Do([&] { world.FLoader->RequestGoBack(1); });
                     ASSERT_TRUE(world.Settle(renderFirst));
@@ -786,7 +828,7 @@ namespace
                                        : c.item == Item::Notice ? Hooks{"item:R", "deleted"}
                                                                 : Hooks{"item:R", "item:U", "deleted"};
                 EXPECT_EQ(ran, expected);
-                EXPECT_EQ(world.FLoader->GetActiveScreen(), c.quit ? 2u : 1u);
+                EXPECT_EQ(world.FLoader->GetActiveScreen(), c.quit ? ProjectScreen::Length : ProjectScreen::MainMenu);
                 EXPECT_EQ(world.FQuit->FCalls, c.quit ? 1 : 0);
                 world.FPiano->FOnUnload = nullptr;
                 Finish(world);

@@ -18,8 +18,8 @@ namespace
         ScreenBaseTest()
         {
             ThreadManager::CreateInstance();
-            FLoader = TRACKED_NEW ScreenLoader(FUpdater, FRenderer, 2, FQuit);
-            FScreen = TRACKED_NEW RecordingScreen(FLoader, 1, FLog);
+            FLoader = TRACKED_NEW ScreenLoader(FUpdater, FRenderer, ProjectScreen::Length, FQuit);
+            FScreen = TRACKED_NEW RecordingScreen(FLoader, ProjectScreen::MainMenu, FLog);
         }
         ~ScreenBaseTest() override
         {
@@ -39,8 +39,8 @@ namespace
 
     TEST_F(ScreenBaseTest, RegistersWithItsLoaderUnderItsId)
     {
-        EXPECT_EQ(FLoader->GetScreen(1), FScreen.Get());
-        EXPECT_EQ(FLoader->GetScreen(0), nullptr);
+        EXPECT_EQ(FLoader->GetScreen(ProjectScreen::MainMenu), FScreen.Get());
+        EXPECT_EQ(FLoader->GetScreen(ProjectScreen::Piano), nullptr);
         EXPECT_FALSE(FScreen->IsThreadLoaded(ThreadType::Update));
         EXPECT_FALSE(FScreen->IsThreadLoaded(ThreadType::Render));
     }
@@ -138,7 +138,7 @@ namespace
 
     TEST_F(ScreenBaseTest, TheTwoHalvesOfOneScreenLoadOneAfterTheOther)
     {
-        safeptr<SlowScreen> slow = TRACKED_NEW SlowScreen(FLoader, 0, FLog);
+        safeptr<SlowScreen> slow = TRACKED_NEW SlowScreen(FLoader, ProjectScreen::Piano, FLog);
         for (int round = 0; round < 20; ++round)
         {
             std::thread update([&] { slow->Load(FUpdater, FRenderer, ThreadType::Update); });

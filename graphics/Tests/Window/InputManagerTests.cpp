@@ -13,9 +13,6 @@ namespace WindowTests
 {
 namespace
 {
-    constexpr signed char Release = GLFW_RELEASE;
-    constexpr signed char Press = GLFW_PRESS;
-    constexpr signed char Repeat = GLFW_REPEAT;
     char const* const ManagerFile = "Inputs/InputManager.cpp";
     char const* const ListenerFile = "Inputs/InputListener.cpp";
 } // namespace
@@ -45,8 +42,8 @@ TEST_P(KeyDispatchTest, LayersConsumptionAndFlags)
 {
     KeyDispatchCase const& c = GetParam();
     Log log;
-    KeyRecorder first("L0", 0, {{GLFW_KEY_S, Press}, {GLFW_KEY_S, Repeat}}, log, c.layer0Consumes);
-    KeyRecorder second("L1", 1, {{GLFW_KEY_S, Press}, {GLFW_KEY_S, Repeat}}, log);
+    KeyRecorder first("L0", 0, {{GLFW_KEY_S, GLFW_PRESS}, {GLFW_KEY_S, GLFW_REPEAT}}, log, c.layer0Consumes);
+    KeyRecorder second("L1", 1, {{GLFW_KEY_S, GLFW_PRESS}, {GLFW_KEY_S, GLFW_REPEAT}}, log);
     first.RegisterInputs();
     second.RegisterInputs();
     if (!c.layer0KeyInputEnabled)
@@ -65,29 +62,35 @@ std::string const S = std::to_string(GLFW_KEY_S);
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyDispatchTest,
     testing::Values(
-        KeyDispatchCase{"consumed_in_layer_0", true, true, true, GLFW_KEY_S, Press, {"L0:" + S + "/1"}},
+        KeyDispatchCase{"consumed_in_layer_0", true, true, true, GLFW_KEY_S, GLFW_PRESS, {"L0:" + S + "/1"}},
+        KeyDispatchCase{"not_consumed_reaches_layer_1",
+                        false,
+                        true,
+                        true,
+                        GLFW_KEY_S,
+                        GLFW_PRESS,
+                        {"L0:" + S + "/1", "L1:" + S + "/1"}},
+        KeyDispatchCase{"repeat_is_its_own_binding", true, true, true, GLFW_KEY_S, GLFW_REPEAT, {"L0:" + S + "/2"}},
         KeyDispatchCase{
-            "not_consumed_reaches_layer_1", false, true, true, GLFW_KEY_S, Press, {"L0:" + S + "/1", "L1:" + S + "/1"}},
-        KeyDispatchCase{"repeat_is_its_own_binding", true, true, true, GLFW_KEY_S, Repeat, {"L0:" + S + "/2"}},
+            "key_input_disabled_does_not_consume", true, false, true, GLFW_KEY_S, GLFW_PRESS, {"L1:" + S + "/1"}},
         KeyDispatchCase{
-            "key_input_disabled_does_not_consume", true, false, true, GLFW_KEY_S, Press, {"L1:" + S + "/1"}},
-        KeyDispatchCase{"inactive_listener_does_not_consume", true, true, false, GLFW_KEY_S, Press, {"L1:" + S + "/1"}},
-        KeyDispatchCase{"release_not_bound_is_dropped", false, true, true, GLFW_KEY_S, Release, {}},
-        KeyDispatchCase{"unbound_key_is_dropped", false, true, true, GLFW_KEY_D, Press, {}},
-        KeyDispatchCase{"unknown_key_is_dropped", false, true, true, GLFW_KEY_UNKNOWN, Press, {}}),
+            "inactive_listener_does_not_consume", true, true, false, GLFW_KEY_S, GLFW_PRESS, {"L1:" + S + "/1"}},
+        KeyDispatchCase{"release_not_bound_is_dropped", false, true, true, GLFW_KEY_S, GLFW_RELEASE, {}},
+        KeyDispatchCase{"unbound_key_is_dropped", false, true, true, GLFW_KEY_D, GLFW_PRESS, {}},
+        KeyDispatchCase{"unknown_key_is_dropped", false, true, true, GLFW_KEY_UNKNOWN, GLFW_PRESS, {}}),
     [](testing::TestParamInfo<KeyDispatchCase> const& info) { return std::string(info.param.name); });
 
 TEST_F(InputManagerTest, UnregisteringRemovesEveryBindingAndTheKey)
 {
     Log log;
-    KeyRecorder listener("L", 1, {{GLFW_KEY_G, Press}, {GLFW_KEY_G, Repeat}}, log);
+    KeyRecorder listener("L", 1, {{GLFW_KEY_G, GLFW_PRESS}, {GLFW_KEY_G, GLFW_REPEAT}}, log);
     listener.RegisterInputs();
     EXPECT_TRUE(Input().HasKeyBinding(GLFW_KEY_G));
 
     listener.UnRegisterInputsIFN();
     listener.UnRegisterInputsIFN(); // the second call does nothing
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_G));
-    Input().OnKeyEvent(GLFW_KEY_G, Press);
+    Input().OnKeyEvent(GLFW_KEY_G, GLFW_PRESS);
     EXPECT_TRUE(log.empty());
 
     // Registered again, it is served again; a second RegisterInputs reports
@@ -95,15 +98,15 @@ TEST_F(InputManagerTest, UnregisteringRemovesEveryBindingAndTheKey)
     listener.RegisterInputs();
     auto const reports = CaptureReports([&] { listener.RegisterInputs(); });
     ExpectReports(reports, {Expect("Error", ListenerFile, "!FIsRegistered")});
-    Input().OnKeyEvent(GLFW_KEY_G, Repeat);
+    Input().OnKeyEvent(GLFW_KEY_G, GLFW_REPEAT);
     EXPECT_EQ(log, Log{"L:" + std::to_string(GLFW_KEY_G) + "/2"});
 }
 
 TEST_F(InputManagerTest, TakenSlotReportsAndTheNewcomerWins)
 {
     Log log;
-    KeyRecorder first("first", 1, {{GLFW_KEY_R, Press}}, log);
-    KeyRecorder second("second", 1, {{GLFW_KEY_R, Press}}, log);
+    KeyRecorder first("first", 1, {{GLFW_KEY_R, GLFW_PRESS}}, log);
+    KeyRecorder second("second", 1, {{GLFW_KEY_R, GLFW_PRESS}}, log);
     first.RegisterInputs();
     auto reports = CaptureReports([&] { second.RegisterInputs(); });
     ExpectReports(reports, {Expect("Error", ManagerFile,
@@ -111,7 +114,7 @@ TEST_F(InputManagerTest, TakenSlotReportsAndTheNewcomerWins)
                                    "static_cast<unsigned>(parAction) || "
                                    "FKeyActions[parKey][static_cast<unsigned>(parAction)].empty() || "
                                    "FKeyActions[parKey][static_cast<unsigned>(parAction)][parLayer] == nullptr")});
-    Input().OnKeyEvent(GLFW_KEY_R, Press);
+    Input().OnKeyEvent(GLFW_KEY_R, GLFW_PRESS);
     EXPECT_EQ(log, Log{"second:" + std::to_string(GLFW_KEY_R) + "/1"});
 
     // The first listener's removal clears the slot whoever holds it; the
@@ -128,7 +131,7 @@ TEST_F(InputManagerTest, TakenSlotReportsAndTheNewcomerWins)
 TEST_F(InputManagerTest, RegistrationReports)
 {
     Log log;
-    KeyRecorder outOfRange("L", 2, {{GLFW_KEY_A, Press}}, log);
+    KeyRecorder outOfRange("L", 2, {{GLFW_KEY_A, GLFW_PRESS}}, log);
     ExpectReports(CaptureReports([&] { outOfRange.RegisterInputs(); }),
                   {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_A));
@@ -173,18 +176,18 @@ TEST_F(InputManagerTest, LayerCountReports)
 TEST_F(InputManagerTest, SecondLayerCountLeavesOlderBindingsDropped)
 {
     Log log;
-    KeyRecorder before("before", 1, {{GLFW_KEY_A, Press}}, log);
+    KeyRecorder before("before", 1, {{GLFW_KEY_A, GLFW_PRESS}}, log);
     before.RegisterInputs();
     ExpectReports(CaptureReports([&] { Input().SetLayerNb(3); }), {Expect("Error", ManagerFile, "FLayerNb == 0")});
 
     // The lists follow the new count; the key's slots keep the former one,
     // so its events are dropped and its third layer is never written.
     auto mouse = std::make_unique<MouseRecorder>("M", 2, log);
-    KeyRecorder after("after", 2, {{GLFW_KEY_A, Press}}, log);
+    KeyRecorder after("after", 2, {{GLFW_KEY_A, GLFW_PRESS}}, log);
     auto reports = CaptureReports([&] {
         after.RegisterInputs();
-        Input().OnKeyEvent(GLFW_KEY_A, Press);
-        Input().MouseButtonEvent(float2(1.f, 2.f), GLFW_MOUSE_BUTTON_LEFT, Press);
+        Input().OnKeyEvent(GLFW_KEY_A, GLFW_PRESS);
+        Input().MouseButtonEvent(float2(1.f, 2.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
     });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     EXPECT_EQ(log, Log{"M:button 0/1 at 1,2"});
@@ -210,10 +213,10 @@ TEST_F(InputManagerTest, LayerCountZeroServesNothing)
     Singleton<InputManager>::DeleteInstance();
     InputManager::CreateInstance();
     Log log;
-    KeyRecorder key("K", 0, {{GLFW_KEY_A, Press}}, log);
+    KeyRecorder key("K", 0, {{GLFW_KEY_A, GLFW_PRESS}}, log);
     ExpectReports(CaptureReports([&] { key.RegisterInputs(); }), {Expect("Error", ManagerFile, "parLayer < FLayerNb")});
     ExpectReports(CaptureReports([&] {
-                      Input().OnKeyEvent(GLFW_KEY_A, Press);
+                      Input().OnKeyEvent(GLFW_KEY_A, GLFW_PRESS);
                       Input().OnScrollEvent(float2(0.f, 0.f), float2(0.f, 1.f));
                   }),
                   {});
@@ -226,7 +229,7 @@ TEST_F(InputManagerTest, LayerCountZeroServesNothing)
 TEST_F(InputManagerTest, DestroyedWithBindingsReports)
 {
     Log log;
-    auto* listener = new KeyRecorder("K", 1, {{GLFW_KEY_A, Press}}, log);
+    auto* listener = new KeyRecorder("K", 1, {{GLFW_KEY_A, GLFW_PRESS}}, log);
     listener->RegisterInputs();
     auto const reports = CaptureReports([&] {
         Singleton<InputManager>::DeleteInstance();
@@ -277,9 +280,9 @@ TEST_F(InputManagerTest, PrintableKeysGoToTheCharacterListener)
                                     GLFW_KEY_DELETE, GLFW_KEY_LEFT,   GLFW_KEY_KP_ENTER, GLFW_KEY_UNKNOWN};
     std::vector<std::pair<int, signed char>> bindings;
     for (int key : printable)
-        bindings.emplace_back(key, Press);
+        bindings.emplace_back(key, GLFW_PRESS);
     for (int key : named)
-        bindings.emplace_back(key, Press);
+        bindings.emplace_back(key, GLFW_PRESS);
     KeyRecorder keys("K", 1, bindings, log);
     keys.RegisterInputs();
     CharacterRecorder text(log);
@@ -288,9 +291,9 @@ TEST_F(InputManagerTest, PrintableKeysGoToTheCharacterListener)
     glfwSetErrorCallback(
         [](int parCode, char const* parText) { ADD_FAILURE() << "GLFW error " << parCode << ": " << parText; });
     for (int key : printable)
-        Input().OnKeyEvent(key, Press);
+        Input().OnKeyEvent(key, GLFW_PRESS);
     for (int key : named)
-        Input().OnKeyEvent(key, Press);
+        Input().OnKeyEvent(key, GLFW_PRESS);
     glfwSetErrorCallback(nullptr);
 
     Log expected;
@@ -301,7 +304,7 @@ TEST_F(InputManagerTest, PrintableKeysGoToTheCharacterListener)
     // Without a character listener the printable keys are keys again.
     log.clear();
     text.DisableCharacterInput();
-    Input().OnKeyEvent(GLFW_KEY_A, Press);
+    Input().OnKeyEvent(GLFW_KEY_A, GLFW_PRESS);
     EXPECT_EQ(log, Log{"K:" + std::to_string(GLFW_KEY_A) + "/1"});
     keys.UnRegisterInputsIFN();
 }
@@ -314,14 +317,14 @@ TEST_F(InputManagerTest, ButtonsAndMovesReachEveryLayerInOrder)
     MouseRecorder b("B", 1, log);
     MouseRecorder a("A", 0, log, true);
     Input().AddMouseButtonListener(&a, 0); // listed twice: called twice
-    Input().MouseButtonEvent(float2(10.f, 20.f), GLFW_MOUSE_BUTTON_LEFT, Press);
+    Input().MouseButtonEvent(float2(10.f, 20.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
     Input().CursorMoveEvent(float2(1.f, 2.f), float2(3.f, 4.f));
     EXPECT_EQ(log, (Log{"A:button 0/1 at 10,20", "A:button 0/1 at 10,20", "B:button 0/1 at 10,20", "A:move 1,2->3,4",
                         "B:move 1,2->3,4"}));
 
     log.clear();
     Input().RemoveMouseButtonListener(&a, 0); // the first entry only
-    Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_RIGHT, Release);
+    Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
     EXPECT_EQ(log, (Log{"A:button 1/0 at 0,0", "B:button 1/0 at 0,0"}));
 }
 
@@ -352,13 +355,14 @@ TEST_F(InputManagerTest, ListenerDestroyedDuringAClickIsNotCalled)
         delete panel;
         panel = nullptr;
     };
-    auto const reports = CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), 0, Press); });
+    auto const reports =
+        CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     EXPECT_EQ(log, (Log{"closer:button 0/1 at 0,0", "after:button 0/1 at 0,0"}));
 
     log.clear();
     closer.FOnButton = nullptr;
-    Input().MouseButtonEvent(float2(0.f, 0.f), 0, Release);
+    Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
     EXPECT_EQ(log, (Log{"closer:button 0/0 at 0,0", "after:button 0/0 at 0,0"}));
 }
 
@@ -376,20 +380,21 @@ TEST_F(InputManagerTest, ListenerBuiltDuringAClickJoinsAfterIt)
         builtAndGone = std::make_unique<MouseRecorder>("gone", 1, log);
         builtAndGone.reset(); // made and destroyed within the same dispatch
     };
-    auto const reports = CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), 0, Press); });
+    auto const reports =
+        CaptureReports([&] { Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     EXPECT_EQ(log, Log{"opener:button 0/1 at 0,0"});
 
     log.clear();
-    Input().MouseButtonEvent(float2(0.f, 0.f), 0, Release);
+    Input().MouseButtonEvent(float2(0.f, 0.f), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
     EXPECT_EQ(log, (Log{"opener:button 0/0 at 0,0", "built:button 0/0 at 0,0"}));
 }
 
 TEST_F(InputManagerTest, KeyBindingsChangedDuringAKeyDispatch)
 {
     Log log;
-    KeyRecorder back("back", 0, {{GLFW_KEY_ESCAPE, Press}}, log);
-    auto* menu = new KeyRecorder("menu", 1, {{GLFW_KEY_ESCAPE, Press}}, log);
+    KeyRecorder back("back", 0, {{GLFW_KEY_ESCAPE, GLFW_PRESS}}, log);
+    auto* menu = new KeyRecorder("menu", 1, {{GLFW_KEY_ESCAPE, GLFW_PRESS}}, log);
     std::unique_ptr<KeyRecorder> built;
     back.RegisterInputs();
     menu->RegisterInputs();
@@ -399,17 +404,17 @@ TEST_F(InputManagerTest, KeyBindingsChangedDuringAKeyDispatch)
         back.UnRegisterInputsIFN();
         delete menu;
         menu = nullptr;
-        built = std::make_unique<KeyRecorder>("built", 1,
-                                              std::vector<std::pair<int, signed char>>{{GLFW_KEY_ESCAPE, Press}}, log);
+        built = std::make_unique<KeyRecorder>(
+            "built", 1, std::vector<std::pair<int, signed char>>{{GLFW_KEY_ESCAPE, GLFW_PRESS}}, log);
         built->RegisterInputs();
     };
-    auto const reports = CaptureReports([&] { Input().OnKeyEvent(GLFW_KEY_ESCAPE, Press); });
+    auto const reports = CaptureReports([&] { Input().OnKeyEvent(GLFW_KEY_ESCAPE, GLFW_PRESS); });
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
     std::string const esc = std::to_string(GLFW_KEY_ESCAPE);
     EXPECT_EQ(log, Log{"back:" + esc + "/1"});
 
     log.clear();
-    Input().OnKeyEvent(GLFW_KEY_ESCAPE, Press);
+    Input().OnKeyEvent(GLFW_KEY_ESCAPE, GLFW_PRESS);
     EXPECT_EQ(log, Log{"built:" + esc + "/1"});
     built.reset();
     EXPECT_FALSE(Input().HasKeyBinding(GLFW_KEY_ESCAPE));
@@ -424,8 +429,8 @@ TEST_F(InputManagerTest, UpdateThreadBindingsAreMadeOnTheRenderThread)
     std::atomic<int> stage{0};
     std::thread update([&] {
         ThreadManager::GetInstance()->AddThread(ThreadType::Update, std::this_thread::get_id());
-        listener = std::make_unique<KeyRecorder>("music", 1,
-                                                 std::vector<std::pair<int, signed char>>{{GLFW_KEY_M, Press}}, log);
+        listener = std::make_unique<KeyRecorder>(
+            "music", 1, std::vector<std::pair<int, signed char>>{{GLFW_KEY_M, GLFW_PRESS}}, log);
         listener->RegisterInputs(); // returns once the render thread made it
         stage = 1;
         while (stage != 2)
@@ -438,7 +443,7 @@ TEST_F(InputManagerTest, UpdateThreadBindingsAreMadeOnTheRenderThread)
     // The render thread's side: drain the priority queue, dispatch keys.
     while (stage != 1)
         PrioritySynchronisationManagerToRender::GetInstance()->ExecuteAll();
-    Input().OnKeyEvent(GLFW_KEY_M, Press);
+    Input().OnKeyEvent(GLFW_KEY_M, GLFW_PRESS);
     EXPECT_EQ(log, Log{"music:" + std::to_string(GLFW_KEY_M) + "/1"});
     stage = 2;
     while (stage != 3)

@@ -1,6 +1,11 @@
 // The rules of the seed text: only decimal digits and spaces, and no number
 // above 65535 (a longer number is split by a space). Pure functions without
 // exceptions, for any text and any length of digit runs.
+// The seed entry of the main menu (UISeedTextEntry) applies them as the user
+// types. The text is read into the four seeds by
+// Music::PatternGenerator::GetSeedFromString (Music/PatternGenerator.cpp),
+// which does not rely on these rules: it accepts any text and reports a text
+// it cannot read.
 #pragma once
 
 #include <string>
