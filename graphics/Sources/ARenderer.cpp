@@ -1,7 +1,6 @@
 #include "graphics/Sources/ARenderer.h"
 
 #include "graphics/Sources/Inputs/InputManager.h"
-#include "graphics/Sources/LoopQueues.h"
 #include "graphics/Sources/ShaderProgramManager.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
@@ -130,18 +129,23 @@ void ARenderer::Stop()
 
 void ARenderer::DiscardWaitingItems()
 {
-    LoopQueues::DiscardWaitingItems({FSynchronisationManager, FPrioritySynchronisationManager});
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->DiscardWaitingItems();
+    if (FPrioritySynchronisationManager != nullptr)
+        FPrioritySynchronisationManager->DiscardWaitingItems();
 }
 
 void ARenderer::RunWaitingItems()
 {
     ASSERT_ERROR(FIsPaused);
-    LoopQueues::RunWaitingItems(FMutex, FSynchronisationManager);
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->ExecuteAll();
 }
 
 bool ARenderer::HasWaitingItems() const
 {
-    return LoopQueues::HasWaitingItems(FSynchronisationManager);
+    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
 }
 
 void ARenderer::Pause()

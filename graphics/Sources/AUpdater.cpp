@@ -1,7 +1,6 @@
 #include "graphics/Sources/AUpdater.h"
 
 #include "graphics/Sources/LoopPacer.h"
-#include "graphics/Sources/LoopQueues.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/Thread/ThreadManager.h"
 #include "utility/Sources/Timer.h"
@@ -141,18 +140,23 @@ void AUpdater::Stop()
 
 void AUpdater::DiscardWaitingItems()
 {
-    LoopQueues::DiscardWaitingItems({FPrioritySynchronisationManager, FSynchronisationManager});
+    if (FPrioritySynchronisationManager != nullptr)
+        FPrioritySynchronisationManager->DiscardWaitingItems();
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->DiscardWaitingItems();
 }
 
 void AUpdater::RunWaitingItems()
 {
     ASSERT_ERROR(FIsPaused);
-    LoopQueues::RunWaitingItems(FMutex, FSynchronisationManager);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
+    if (FSynchronisationManager != nullptr)
+        FSynchronisationManager->ExecuteAll();
 }
 
 bool AUpdater::HasWaitingItems() const
 {
-    return LoopQueues::HasWaitingItems(FSynchronisationManager);
+    return FSynchronisationManager != nullptr && !FSynchronisationManager->IsEmpty();
 }
 
 void AUpdater::Pause()
