@@ -370,3 +370,19 @@ TEST(Animation, TurnBackReversesOnlyARunningFade)
         EXPECT_NEAR(animation.GetValue(), c.value, 0.01f) << c.name;
     }
 }
+
+// From rest, TurnBack rewinds with its second type. On the ease-out curve,
+// running it backwards leaves the value higher than mirroring it at every
+// point of the way, so two fades sent back at the same moment with the types
+// swapped tell the types apart, however long the wait between.
+TEST(Animation, TurnBackFromRestTakesItsOwnType)
+{
+    Animation backward(AnimationType::Bezier, kLongDelay, 0, 0);
+    Animation mirror(AnimationType::Bezier, kLongDelay, 0, 0);
+    TurnBack(backward, RewindAnimation::Mirror, RewindAnimation::Backward);
+    TurnBack(mirror, RewindAnimation::Backward, RewindAnimation::Mirror);
+    SleepMs(20);
+    backward.Update();
+    mirror.Update();
+    EXPECT_GT(backward.GetValue(), mirror.GetValue());
+}
