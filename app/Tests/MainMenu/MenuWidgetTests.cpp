@@ -50,7 +50,7 @@ namespace
         EXPECT_EQ(title->GetFirstLineSize(), 135u);
         EXPECT_EQ(title->GetSecondLineSize(), 48u);
         EXPECT_FALSE(title->HasStopped());
-        FUIManager->AddComponent(3, title);
+        FUIManager->AddComponent(UILayer::Title, title);
         Frame();
         float const startY = title->GetPosition().y();
 
@@ -93,7 +93,7 @@ namespace
     TEST_F(MenuWidgetTest, TheGlideStartsFromAnUpToDatePlaceAfterAWindowChange)
     {
         refptr<UITitleController> title = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.2f), 1.5f);
-        FUIManager->AddComponent(3, title);
+        FUIManager->AddComponent(UILayer::Title, title);
         Frame();
         float const startY = title->GetPosition().y();
         FUIManager->InvalidateMainBoxes();
@@ -130,7 +130,7 @@ namespace
         refptr<UIMainMenuButton> button =
             TRACKED_NEW UIMainMenuButton(FUIManager, frame, FWindow, MenuButton::PianoOnly, listener, feedback,
                                          L"Piano Only", Animation(AnimationType::Bezier, 400000, 200000, 0));
-        FUIManager->AddComponent(0, button);
+        FUIManager->AddComponent(UILayer::Back, button);
         float2 const inside = F(400.f, 340.f);
 
         Frame();
@@ -219,7 +219,7 @@ namespace
         refptr<LinesBackgroundComponent> background = TRACKED_NEW LinesBackgroundComponent(frame);
         ASSERT_NE(background->GetVAO(), nullptr);
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetSize() != F(0.f, 0.f)) << "empty before its first placement";
-        FUIManager->AddComponent(0, background);
+        FUIManager->AddComponent(UILayer::Back, background);
         std::vector<Report> const reports = CaptureReports([&] { Frame(); });
         ExpectReports(reports, {});
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetPosition() != F(0.f, 0.f));
