@@ -12,7 +12,8 @@ namespace UILayer
     constexpr unsigned int ForegroundLayers = 5;
 
     // The first background layer: the lines background, the main menu's
-    // buttons and seed entry, and the piano screen's back button.
+    // buttons and seed entry, the piano screen's back button, and the piano
+    // panel's key circles (kept hidden).
     constexpr unsigned int Back = 0;
     // The first foreground layer: the piano screen's list of panels, and the
     // panels alone while they play their exit animations.

@@ -50,7 +50,7 @@ namespace
         EXPECT_EQ(title->GetFirstLineSize(), 135u);
         EXPECT_EQ(title->GetSecondLineSize(), 48u);
         EXPECT_FALSE(title->HasStopped());
-        FUIManager->AddComponent(3, title);
+        FUIManager->AddComponent(UILayer::Title, title);
         Frame();
         float const startY = title->GetPosition().y();
 
@@ -90,17 +90,24 @@ namespace
     // A window change just before the glide starts (a fullscreen toggle and a
     // screen change in one frame: the change draws nothing in between): the
     // glide starts where the next frame would draw the title, with no report.
+    // The box the title is laid out in loses half its height, so the place
+    // of the last frame is far from the new one.
     TEST_F(MenuWidgetTest, TheGlideStartsFromAnUpToDatePlaceAfterAWindowChange)
     {
+        refptr<UIContainer> windowBox = TRACKED_NEW UIContainer(Absolute(F(0.f, 0.f), F(2560.f, 1440.f)));
         refptr<UITitleController> title = TRACKED_NEW UITitleController(FUIManager, TitleFrame(0.2f), 1.5f);
-        FUIManager->AddComponent(3, title);
+        windowBox->AddComponent_AssertNotContained(title);
+        FUIManager->AddComponent(UILayer::Title, windowBox);
         Frame();
-        float const startY = title->GetPosition().y();
+        float const height = title->GetSize().y();
+        windowBox->SetFrameProperties(Absolute(F(0.f, 0.f), F(2560.f, 720.f)));
         FUIManager->InvalidateMainBoxes();
         auto const reports = CaptureReports([&] {
             title->StartAnimation(TitleFrame(0.13f), 1.0f, Animation(AnimationType::Bezier, 500000, 100000, 0));
         });
         ExpectReports(reports, {});
+        // Centred a fifth of the way down the new box, still at its old size.
+        float const startY = 0.2f * 720.f - height / 2.f;
         Advance(0.05);
         Frame();
         EXPECT_FLOAT_EQ(title->GetPosition().y(), startY);
@@ -108,6 +115,7 @@ namespace
         Frame();
         EXPECT_LT(title->GetPosition().y(), startY);
         title = nullptr;
+        windowBox = nullptr;
     }
 
     class CallCounter : public UIButtonListener
@@ -130,7 +138,7 @@ namespace
         refptr<UIMainMenuButton> button =
             TRACKED_NEW UIMainMenuButton(FUIManager, frame, FWindow, MenuButton::PianoOnly, listener, feedback,
                                          L"Piano Only", Animation(AnimationType::Bezier, 400000, 200000, 0));
-        FUIManager->AddComponent(0, button);
+        FUIManager->AddComponent(UILayer::Back, button);
         float2 const inside = F(400.f, 340.f);
 
         Frame();
@@ -219,7 +227,7 @@ namespace
         refptr<LinesBackgroundComponent> background = TRACKED_NEW LinesBackgroundComponent(frame);
         ASSERT_NE(background->GetVAO(), nullptr);
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetSize() != F(0.f, 0.f)) << "empty before its first placement";
-        FUIManager->AddComponent(0, background);
+        FUIManager->AddComponent(UILayer::Back, background);
         std::vector<Report> const reports = CaptureReports([&] { Frame(); });
         ExpectReports(reports, {});
         EXPECT_FALSE(background->GetVAO()->GetBBox().GetPosition() != F(0.f, 0.f));

@@ -40,19 +40,19 @@ namespace
             FManager = TRACKED_NEW UI::UIManager();
             FManager->Init(UILayer::BackgroundLayers, UILayer::ForegroundLayers, Box(0, 0, 2560, 1440));
             FManager->InitHintManager(1);
-            FManager->GetHintManager()->InitComponent(UI::HintStyle::Default, 6);
+            FManager->GetHintManager()->InitComponent(UI::HintStyle::Default, UILayer::Hint);
 
             UI::UIFrameProperties frame;
             frame.FAbsolutePosition = float2(0.0f, 300.0f);
             frame.FAbsoluteSize = float2(2560.0f, 800.0f);
             FPanel = TRACKED_NEW UI::UIMusicController(FManager.Get(), frame, FWindow.Get());
-            FManager->AddComponent(3, FPanel.Get());
+            FManager->AddComponent(UILayer::Content, FPanel.Get());
             UI::UIFrameProperties barPlace;
             barPlace.FAbsolutePosition = float2(0.0f, 1300.0f);
             barPlace.FAbsoluteSize = float2(2560.0f, 20.0f);
             FBarFather = TRACKED_NEW UI::UIContainer(barPlace);
             FBarFather->AddComponent_AssertNotContained(FPanel->GetMusicBar());
-            FManager->AddComponent(3, FBarFather.Get());
+            FManager->AddComponent(UILayer::Content, FBarFather.Get());
         }
 
         void TearDown() override

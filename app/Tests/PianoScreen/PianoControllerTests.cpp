@@ -42,7 +42,7 @@ protected:
         std::vector<Report> const reports =
             ReportsOf([&] { FPanel = TRACKED_NEW UI::UIPianoController(FUIManager.Get(), frame); });
         EXPECT_TRUE(reports.empty()) << reports.front();
-        FUIManager->AddComponent(2, FPanel.Get());
+        FUIManager->AddComponent(UILayer::Content, FPanel.Get());
     }
 
     void TearDown() override

@@ -54,7 +54,7 @@ protected:
         frame.FAbsolutePosition = float2(300.f, 600.f);
         frame.FAbsoluteSize = float2(1900.f, 160.f);
         FPiano = TRACKED_NEW UI::UIPianoComponent(FUIManager.Get(), frame);
-        FUIManager->AddComponent(2, FPiano.Get());
+        FUIManager->AddComponent(UILayer::Content, FPiano.Get());
         ASSERT_TRUE(Until([&] { return FPiano->HasStopped(); },
                           [&] {
                               FUIManager->UpdateControllers();

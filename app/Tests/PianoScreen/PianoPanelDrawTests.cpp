@@ -108,7 +108,7 @@ protected:
         frame.FAbsolutePosition = float2(300.f, 600.f);
         frame.FAbsoluteSize = float2(1900.f, 160.f);
         FPiano = TRACKED_NEW UI::UIPianoComponent(FUIManager.Get(), frame);
-        FUIManager->AddComponent(2, FPiano.Get());
+        FUIManager->AddComponent(UILayer::Content, FPiano.Get());
     }
 
     void TearDown() override
@@ -402,7 +402,7 @@ TEST_F(PanelTest, TheGlowIsBrighterOverAStruckKey)
     std::vector<Report> const reports =
         ReportsOf([&] { glow = TRACKED_NEW UI::MusicBackgroundComponent(frame, ColorRGBAf(0x0000FF1Au)); });
     EXPECT_TRUE(reports.empty()) << reports.front();
-    FUIManager->AddComponent(2, glow.Get());
+    FUIManager->AddComponent(UILayer::Content, glow.Get());
 
     float const y = 375.f + 90.f;
     float const struckX = 188.f + 1188.f * (150.f - 10.f) / 304.5f;
@@ -427,7 +427,7 @@ TEST_F(PanelTest, ShownCirclesAreDrawnOverTheirKeysWithoutReports)
     uint64_t now = 0;
     effects->SetClock([&now] { return now; });
     effects->SetPianoBBox(BoundingBox(float2(300.f, 600.f), float2(1900.f, 160.f)));
-    FUIManager->AddComponent(2, effects.Get());
+    FUIManager->AddComponent(UILayer::Back, effects.Get());
     effects->PlayNote(0, 1.f, UserLabel); // red, centred at x = 300 + W / 2
 
     std::vector<unsigned char> picture;

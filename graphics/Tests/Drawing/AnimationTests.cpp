@@ -3,6 +3,7 @@
 // Runs read the real clock, so each check brackets the animation's elapsed
 // time between marks taken around its calls and compares the value with the
 // curve over that bracket: scheduling delays widen nothing but the bracket.
+// Checks that need one exact value drive a clock of their own instead.
 #include "graphics/Sources/Animation.h"
 #include "graphics/Tests/Drawing/Reports.h"
 #include "utility/Sources/Timer.h"
@@ -83,6 +84,31 @@ void StartThenStop(Animation& parAnimation)
     parAnimation.Start();
     parAnimation.Stop();
 }
+
+// A clock that moves only when the test moves it, installed for the life of
+// a HeldClock: the animations read exactly the time the test gives them.
+unsigned long long gHeldNow = 0; // microseconds
+
+timeval HeldNow()
+{
+    timeval now;
+    now.tv_sec = static_cast<time_t>(gHeldNow / 1000000ull);
+    now.tv_usec = static_cast<suseconds_t>(gHeldNow % 1000000ull);
+    return now;
+}
+
+class HeldClock
+{
+public:
+    HeldClock()
+    {
+        gHeldNow = 1000000000ull;
+        Timer::SetClock(&HeldNow);
+    }
+    ~HeldClock() { Timer::SetClock(nullptr); }
+    HeldClock(HeldClock const&) = delete;
+    HeldClock& operator=(HeldClock const&) = delete;
+};
 } // namespace
 
 TEST(Animation, EaseCurves)
@@ -347,7 +373,10 @@ TEST(Animation, RunFadeStepsByState)
 
 TEST(Animation, TurnBackReversesOnlyARunningFade)
 {
-    // One minute each way; rewinding starts after a minute of rewind delay.
+    // One minute each way on the ease-out curve, where mirrored and retraced
+    // runs part; rewinding starts after a minute of rewind delay. The clock
+    // moves only where a case moves it.
+    HeldClock const clock;
     struct Case
     {
         char const* name;
@@ -357,17 +386,24 @@ TEST(Animation, TurnBackReversesOnlyARunningFade)
     Case const cases[] = {
         {"not started: rewinds from the start, in its rewind delay", [](Animation&) {}, 1.0f},
         {"stopped: rewinds from the start", StartThenStop, 1.0f},
-        // Turned at once, the way back is as short as the way run: nothing.
-        {"running: turns round where it is", [](Animation& parAnimation) { parAnimation.Start(); }, 0.0f},
+        // Turned a quarter of the way out: the way back starts three quarters
+        // done, as long as the way run, and takes the mid-run type, mirrored:
+        // 1 - ease(3/4). Retraced, it would read ease(1/4) = 0.5106.
+        {"running: turns round where it is",
+         [](Animation& parAnimation) {
+             parAnimation.Start();
+             gHeldNow += kLongDelay / 4;
+         },
+         1.0f - 0.9619f},
     };
     for (Case const& c : cases)
     {
-        Animation animation(AnimationType::Linear, kLongDelay, 0, kLongDelay);
+        Animation animation(AnimationType::Bezier, kLongDelay, 0, kLongDelay);
         c.setup(animation);
         TurnBack(animation, RewindAnimation::Mirror, RewindAnimation::Backward);
         animation.Update();
         EXPECT_EQ(animation.GetState(), AnimationState::Running) << c.name;
-        EXPECT_NEAR(animation.GetValue(), c.value, 0.01f) << c.name;
+        EXPECT_NEAR(animation.GetValue(), c.value, 1e-3f) << c.name;
     }
 }
 

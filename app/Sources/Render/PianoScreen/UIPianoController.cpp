@@ -4,6 +4,7 @@
 #include "app/Sources/Render/PianoScreen/MusicBackgroundComponent.h"
 #include "app/Sources/Render/PianoScreen/PianoKeyCircleEffects.h"
 #include "app/Sources/Render/PianoScreen/UIPianoComponent.h"
+#include "app/Sources/Utility/UILayers.h"
 #include "graphics/Sources/UserInterface/UIManager.h"
 #include "graphics/Sources/Text/FontManager.h"
 #include "graphics/Sources/UserInterface/UIRectangle.h"
@@ -93,7 +94,7 @@ namespace UI
 
         FPianoEffects = TRACKED_NEW PianoKeyCircleEffects(EffectsFrame(), 200.f, 0.1f, 0);
         if (ASSERT_FATAL(parUIManager != nullptr))
-            parUIManager->AddComponent(0, FPianoEffects.Get());
+            parUIManager->AddComponent(UILayer::Back, FPianoEffects.Get());
         FPianoEffects->HideFromUI();
         FPianoComponent->SetPianoEffects(FPianoEffects.Get());
 
