@@ -19,7 +19,6 @@ cases among keys, held, visits and menu (all by default).
 Waits are for states (a line on the standard output, a pixel), each with a
 generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
 """
-import ctypes
 import os
 import pty
 import re
@@ -30,6 +29,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import xvfb  # noqa: E402
+from screen import Screen  # noqa: E402
 
 PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
 ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
@@ -83,7 +83,7 @@ class Program:
         os.close(slave)
         self.window = None
         self.origin = (0, 0)
-        self.x11 = None
+        self.screen = None
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
@@ -113,28 +113,18 @@ class Program:
     def click(self, point):
         self.xdotool("mousemove", *self.at(point), "click", "1")
 
+    def grab(self, box):
+        """RGB rows of a box of the window (x, y, width, height in window
+        pixels), or None."""
+        if self.screen is None:
+            self.screen = Screen(self.display)
+        x, y = self.at(box[:2])
+        return self.screen.grab(int(x), int(y), int(box[2]), int(box[3]))
+
     def pixel(self, point):
-        """The colour of one window pixel, read from the X server."""
-        if self.x11 is None:
-            self.x11 = ctypes.CDLL("libX11.so.6")
-            self.x11.XOpenDisplay.restype = ctypes.c_void_p
-            self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-            self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-            self.x11.XGetPixel.restype = ctypes.c_ulong
-            self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-            self.x11.XGetImage.restype = ctypes.c_void_p
-            self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-            self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
-            self.connection = self.x11.XOpenDisplay(self.display.encode())
-        x, y = self.at(point)
-        image = self.x11.XGetImage(self.connection, self.x11.XDefaultRootWindow(self.connection), int(x), int(y), 1,
-                                   1, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return (0, 0, 0)
-        value = self.x11.XGetPixel(image, 0, 0)
-        self.x11.XDestroyImage(image)
-        return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+        """The colour of one window pixel."""
+        rows = self.grab((point[0], point[1], 1, 1))
+        return tuple(rows[0]) if rows else (0, 0, 0)
 
     def stdout(self):
         self.out.seek(0)

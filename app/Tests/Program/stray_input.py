@@ -24,8 +24,6 @@ machine is.
 
 Usage: stray_input.py <Clavina> <close_window_request>
 """
-import ctypes
-import hashlib
 import os
 import pty
 import re
@@ -37,6 +35,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import reports  # noqa: E402
 import xvfb  # noqa: E402
+from screen import Screen  # noqa: E402
 
 PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
 SCREEN_W, SCREEN_H = 1920, 1080
@@ -59,33 +58,6 @@ def wait_for(predicate, timeout, poll=0.05):
             return True
         time.sleep(poll)
     return predicate()
-
-
-class Screen:
-    """Digests of screen regions, to tell whether the window still draws."""
-
-    def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        # XImage: width, height, xoffset, format (4 ints), then the data pointer.
-        self.x11.XGetImage.restype = ctypes.POINTER(ctypes.c_void_p)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        self.root = self.x11.XDefaultRootWindow(self.display)
-
-    def digest(self, x, y, w, h):
-        image = self.x11.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return None
-        data = image[2]  # after four ints: the pixel data
-        pixels = ctypes.string_at(data, 4 * w * h)
-        self.x11.XFree(data)
-        self.x11.XFree(image)
-        return hashlib.sha1(pixels).hexdigest()
 
 
 def xdotool(env, *args):
