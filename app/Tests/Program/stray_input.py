@@ -17,7 +17,7 @@ textures, fonts and samples are reported while they are loaded, and not
 again on every frame, on the menu and on the piano screen.
 Run 5 (standard input on /dev/null): on the piano screen, F and Escape sent
 at once, three times: the fullscreen switch lays the window out again and
-the way back to the menu draws nothing before its end, with no report.
+the menu comes back with its buttons, with no report.
 
 Waits are for states, with generous bounds; nothing assumes how fast the
 machine is.
@@ -35,12 +35,18 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import reports  # noqa: E402
 import xvfb  # noqa: E402
-from screen import Screen  # noqa: E402
+from screen import Screen, count, white  # noqa: E402
 
 PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
 SCREEN_W, SCREEN_H = 1920, 1080
 RATIO = 0.625  # window pixels per UI unit at 1600 x 900
 RANDOM_BUTTON = (int(1280 * RATIO), int(720 * RATIO))
+# Places in UI units: the window shows 2560 x 1440 of them, windowed or not.
+UI_W, UI_H = 2560.0, 1440.0
+MENU_BUTTONS = [(960, 680 + 85 * i, 640, 80) for i in range(3)]
+# The progress bar's middle row; the piano screen's panels leave this row
+# to the bar alone.
+BAR_ROW = (330, 1336, 1900, 1)
 failures = []
 
 
@@ -58,6 +64,29 @@ def wait_for(predicate, timeout, poll=0.05):
             return True
         time.sleep(poll)
     return predicate()
+
+
+def ui_region(place, ui_x, ui_y, ui_w, ui_h):
+    """A region given in UI units, in screen pixels of the window at place
+    (x, y, width, height)."""
+    x, y, w, h = place
+    return (x + int(ui_x * w / UI_W), y + int(ui_y * h / UI_H), max(1, int(ui_w * w / UI_W)),
+            max(1, int(ui_h * h / UI_H)))
+
+
+def bar_fill(rows):
+    """The width of the progress bar's fill in pixels, from its middle row;
+    None unless the bar stands in place (every pixel of the row is the
+    bar's: fill or rest, both half opaque over the background)."""
+    row = rows[0]
+    fill = rest = 0
+    for i in range(0, len(row), 3):
+        r, g, b = row[i], row[i + 1], row[i + 2]
+        if g - r > 40 and b < 230:
+            fill += 1
+        elif r < 110 and abs(g - r) < 15 and b < 170:
+            rest += 1
+    return fill if fill + rest >= len(row) // 3 - 2 else None
 
 
 def xdotool(env, *args):
@@ -109,16 +138,44 @@ class Program:
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
         return tuple(int(f.group(1)) for f in fields) if all(fields) else None
 
+    def place(self):
+        """(x, y, width, height) of the window shown now, or None."""
+        window = self.window()
+        return self.geometry(window) if window is not None else None
+
+    def menu_captions(self, screen):
+        """The white pixels of the captions where the menu puts its three
+        buttons, in the window as it is now (windowed or fullscreen); None
+        without a window."""
+        place = self.place()
+        rows = [screen.grab(*ui_region(place, *button)) for button in MENU_BUTTONS] if place else [None]
+        return [count(r, white) for r in rows] if all(r is not None for r in rows) else None
+
+    def wait_menu_buttons(self, screen, timeout):
+        """Whether the menu's three buttons come to stand in place within the
+        timeout: their captions show where the menu puts them, the same on
+        two grabs in a row. The piano screen shows no caption there."""
+        seen = [None]
+
+        def in_place():
+            before, seen[0] = seen[0], self.menu_captions(screen)
+            return seen[0] is not None and all(n > 50 for n in seen[0]) and seen[0] == before
+
+        return wait_for(in_place, timeout, poll=0.2)
+
     def wait_menu(self, screen):
-        """The window, once the menu draws (its frames change) and its
-        buttons have had time to come in; None if it never does."""
+        """The window, once the menu's buttons stand in place; None if they
+        never do."""
         if not wait_for(lambda: self.window() is not None or not self.running(), 60):
             return None
-        window = self.window()
-        if window is None or not self.draws(screen, window, 30):
-            return None
-        time.sleep(1.5)  # the buttons' entry: 0.8 s at most once frames run
-        return self.window()
+        return self.window() if self.wait_menu_buttons(screen, 60) else None
+
+    def bar_fill(self, screen):
+        """The progress bar's fill in pixels, or None while the bar is not in
+        place (or there is no window)."""
+        place = self.place()
+        rows = screen.grab(*ui_region(place, *BAR_ROW)) if place else None
+        return bar_fill(rows) if rows else None
 
     def draws(self, screen, window, timeout):
         """Whether two grabs of the window differ within the timeout (the
@@ -257,15 +314,14 @@ def fullscreen_and_escape_at_once(env, screen):
     for attempt in range(3):
         if not check(program.open_another_piece(), "F and Escape: \"Random\" opens a piece (%d)" % attempt):
             break
-        time.sleep(2.0)  # the piano screen's entry
+        # The piano screen has come in once its progress bar stands in place.
+        check(wait_for(lambda: program.bar_fill(screen) is not None, 60),
+              "F and Escape: the piano screen shows its progress bar (%d)" % attempt)
         window = program.window()
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "--delay", "0", "f", "Escape")
-        # Back on the menu: the window draws again and the buttons come in.
-        time.sleep(1.0)
-        check(program.window() is not None and program.draws(screen, program.window(), 30),
-              "F and Escape: the menu draws again (%d)" % attempt)
-        time.sleep(1.5)
+        check(program.wait_menu_buttons(screen, 60), "F and Escape: the menu comes back with its buttons (%d; "
+              "captions' white pixels %s)" % (attempt, program.menu_captions(screen)))
     subprocess.run([CLOSE_HELPER, program.window() or window], env=env)
     program.finish("F and Escape")
 
