@@ -4,8 +4,9 @@ user gives, which must stay harmless.
 
 Run 1 (standard input on a pseudo-terminal): r, g and q typed on the terminal
 while the main menu shows, then "Random": the keys were meant for no one and
-do nothing when the piece opens (no report, no quit); q typed afterwards
-quits.
+do nothing when the piece opens: one piece is composed, it plays on from its
+start (the progress bar's fill starts near its left end and only grows), no
+report, no quit; q typed afterwards quits.
 Run 2 (standard input closed): "Random", then the window keeps drawing and a
 window-close request ends the program.
 Run 3 (standard input on /dev/null): F pressed twice 20 ms apart, five
@@ -244,11 +245,34 @@ def terminal_keys_typed_on_the_menu(env, screen):
         time.sleep(0.1)
     check(program.open_piece(window), "terminal keys: \"Random\" opens a piece")
     # The reader runs from the piece's load on, every update step: keys it
-    # were to act on act within a second or two; give it 5.
-    time.sleep(5.0)
+    # were to act on act within a second or two. The progress bar is watched
+    # from when it stands in place, for 5 s and until the piece has played 2 s
+    # past its lead-in (the fill stays at 0 meanwhile): g would compose a
+    # second piece and r would play this one again, each sending the fill
+    # back left.
+    fills, moved = [], None
+    if wait_for(lambda: program.bar_fill(screen) is not None or not program.running(), 60):
+        started = time.monotonic()
+        while program.running() and time.monotonic() < started + 60:
+            fills.append(program.bar_fill(screen))
+            shown = [fill for fill in fills if fill is not None]
+            if moved is None and shown and shown[-1] != shown[0]:
+                moved = time.monotonic()
+            if moved is not None and time.monotonic() >= max(started + 5.0, moved + 2.0):
+                break
+            time.sleep(0.25)
     check(program.running(), "terminal keys: q typed on the menu does not quit when the piece opens")
+    composed = program.stdout().count("Generated in ")
+    check(composed == 1, "terminal keys: g typed on the menu composes nothing: one piece (got %d)" % composed)
+    shown = [fill for fill in fills if fill is not None]
+    place = program.place()
+    width = ui_region(place, *BAR_ROW)[2] if place else 0
+    check(len(shown) >= 2 and shown[0] <= width // 8 and shown[-1] > shown[0] and
+          all(later >= earlier - 1 for earlier, later in zip(shown, shown[1:])),
+          "terminal keys: r typed on the menu does nothing: the piece plays on from its start "
+          "(fill of the %d-pixel bar, every 0.25 s: %s)" % (width, shown))
     check(not reports.unexpected(program.stderr()),
-          "terminal keys: r and g typed on the menu do nothing %s" % reports.unexpected(program.stderr())[:3])
+          "terminal keys: r and g typed on the menu make no report %s" % reports.unexpected(program.stderr())[:3])
     os.write(program.terminal, b"q")
     check(wait_for(lambda: not program.running(), 30), "terminal keys: q typed on the piano screen quits")
     program.finish("terminal keys")
