@@ -13,9 +13,10 @@ Run 3 (standard input on /dev/null): F pressed twice 20 ms apart, five
 times: each pair leaves the window as it was, 1600 x 900.
 Every run: status 0, a clean leak report and no assertion report but the
 tolerated loop-pause warning.
-Run 4 (a resource folder that does not exist): the missing shader programs,
-textures, fonts and samples are reported while they are loaded, and not
-again on every frame, on the menu and on the piano screen.
+Run 4 (a resource folder that does not exist): the missing samples, shader
+programs and fonts are reported by name while the program starts and the
+menu loads, the missing textures while the piano screen loads, and none of
+it again on every frame.
 Run 5 (standard input on /dev/null): on the piano screen, F and Escape sent
 at once, three times: the fullscreen switch lays the window out again and
 the menu comes back with its buttons, with no report.
@@ -371,9 +372,22 @@ def missing_resources(env):
         check(wait_for(quiet, 60, poll=0) and program.running(),
               "missing resources: %s, the reports stop (counts %s)" % (what, counts[-4:]))
 
+    def named(text, kinds, what):
+        """The reports in text name missing files of each kind (by ending)."""
+        files = [message for message in reports.messages(text) if "/no-such-folder/" in message]
+        for kind, ending in kinds:
+            check(any(name.endswith(ending) for name in files),
+                  "missing resources: %s, the reports name the missing %s files (%d reports name files of the "
+                  "folder)" % (what, kind, len(files)))
+
     settled("on the menu")
+    on_menu = program.stderr()
+    # The samples are loaded at the start, the shader programs and fonts
+    # with the menu; the piano screen adds its textures.
+    named(on_menu, [("shader", ".glsl"), ("font", ".ttf"), ("sample", ".wav")], "at the start and the menu's load")
     check(program.open_piece(window), "missing resources: \"Random\" opens a piece")
     settled("on the piano screen")
+    named(program.stderr()[len(on_menu):], [("texture", ".png")], "at the piano screen's load")
     subprocess.run([CLOSE_HELPER, program.window() or window], env=env)
     try:
         status = program.process.wait(timeout=30)
