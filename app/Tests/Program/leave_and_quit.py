@@ -16,8 +16,9 @@ and no assertion report but the tolerated loop-pause warning.
 
 Usage: leave_and_quit.py <Clavina> <close_window_request> [rounds [case...]],
 cases among keys, held, visits and menu (all by default).
-Waits are for states (a line on the standard output, a pixel), each with a
-generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
+Waits are for states (a line on the standard output, a pixel, a keyboard
+that stands still), each with a generous bound; CLAVINA_E2E_TIME_SCALE
+stretches the bounds.
 """
 import os
 import pty
@@ -67,6 +68,13 @@ def white_key_x(key):
 
 
 KEY_48 = (white_key_x(48), 800)
+# The keyboard of "Piano Only" once it has slid in: (x, y, width, height).
+KEYBOARD = (206, 737, 1188, 101)
+
+
+def largest_change(before, after):
+    """The largest change of one colour channel between two grabs."""
+    return max(max(abs(a - b) for a, b in zip(row, other)) for row, other in zip(before, after))
 
 
 class Program:
@@ -156,13 +164,50 @@ class Program:
 
     def open_piano_only(self):
         """Clicks "Piano Only" until key 48 is drawn white where the menu was
-        lavender, then waits for the keyboard's slide-in to end."""
+        lavender (the keyboard slides in meanwhile)."""
         for _ in range(6):
             self.click(PIANO_ONLY)
             if wait_for(lambda: min(self.pixel(KEY_48)) >= 200 or self.process.poll() is not None, 10):
-                time.sleep(1.0 * TIME_SCALE)
                 return self.process.poll() is None
         return False
+
+    def keyboard_still(self):
+        """Whether the keyboard comes to stand still: two grabs of it with a
+        new frame between them (the window's picture changed: its lines
+        background always moves) in which no channel changed by more than 8.
+        The keys let a fifth of the background through: the lines passing
+        behind them change them by 4 at most; the slide and the fade change
+        them by more."""
+        whole = (0, 0, 1600, 900)
+        last = [None]
+
+        def still():
+            window, keys = self.grab(whole), self.grab(KEYBOARD)
+            before, last[0] = last[0], (window, keys)
+            return (before is not None and None not in (window, keys) + before and window != before[0] and
+                    largest_change(before[1], keys) <= 8)
+
+        return wait_for(still, 30, poll=0.1)
+
+    def hold_key_48(self):
+        """Holds the mouse down on key 48 until the key lights: its colour
+        moves far from the unlit one, further than the lines behind it move
+        it. The keyboard takes the mouse from the frame after its slide ends,
+        which may come a moment after it stands still: a press it was not
+        yet taking is made again. Answers how many presses it took, or None
+        if the key never lit."""
+        unlit = self.pixel(KEY_48)
+
+        def lit():
+            return max(abs(a - b) for a, b in zip(self.pixel(KEY_48), unlit)) > 40
+
+        for attempt in range(3):
+            if attempt > 0:
+                self.xdotool("mouseup", "1")
+            self.xdotool("mousemove", *self.at(KEY_48), "mousedown", "1")
+            if wait_for(lambda: lit() or self.process.poll() is not None, 3):
+                return attempt + 1 if self.process.poll() is None else None
+        return None
 
     def back_on_menu(self):
         return wait_for(lambda: self.menu_shown() or self.process.poll() is not None, 30)
@@ -208,9 +253,11 @@ def held_key_then_quit(display, round_):
         return program.finish("held key, then q")
     if not check(program.open_piano_only(), "\"Piano Only\" shows the keyboard"):
         return program.finish("held key, then q")
-    unlit = program.pixel(KEY_48)
-    program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1")
-    check(wait_for(lambda: program.pixel(KEY_48) != unlit, 10), "round %d: the held key lights" % round_)
+    began = time.monotonic()
+    check(program.keyboard_still(), "round %d: the keyboard stands still (%.2f s after key 48 turned white)" % (
+        round_, time.monotonic() - began))
+    presses = program.hold_key_48()
+    check(presses is not None, "round %d: the held key lights (presses: %s)" % (round_, presses))
     way = "the terminal q" if round_ % 2 == 0 else "a window-close request"
     if round_ % 2 == 0:
         program.terminal_key("q")
