@@ -12,7 +12,8 @@ way while the screen goes:
   middle, back to the menu and in again, several visits in one run;
 - Escape on the menu, then a click on "Random" while the program ends.
 Every run must end with status 0, a clean leak report, no sanitizer report
-and no assertion report but the tolerated loop-pause warning.
+and no assertion report but the tolerated loop-pause warning (none that
+cannot be read whole either).
 
 Usage: leave_and_quit.py <Clavina> <close_window_request> [rounds [case...]],
 cases among keys, held, visits and menu (all by default).
@@ -29,6 +30,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import reports  # noqa: E402
 import xvfb  # noqa: E402
 from screen import Screen  # noqa: E402
 
@@ -37,7 +39,6 @@ ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 CASES = sys.argv[4:] or ["keys", "held", "visits", "menu"]
 TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
 UI = 0.625  # window pixels per UI unit at 1600 x 900
-TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
 failures = []
 
 
@@ -220,8 +221,7 @@ class Program:
             status = self.process.wait()
         os.close(self.terminal)
         stdout, stderr = self.stdout(), self.stderr()
-        reports = re.findall(r"/!\\ Assertion failed /!\\ \((\w+)\)\n\t[^\n]*?: line \d+ \((.*)\)\n", stderr)
-        unexpected = [r for r in reports if r not in TOLERATED]
+        unexpected = reports.unexpected(stderr)
         sanitizer = re.findall(r"(ERROR: AddressSanitizer: [\w-]+|runtime error: [^\n]*)", stderr)
         clean = (status == 0 and "No leaks detected." in stdout and not unexpected and not sanitizer)
         detail = "" if clean else "\n      status %s, reports %s, sanitizer %s\n%s" % (
