@@ -12,14 +12,15 @@ way while the screen goes:
   middle, back to the menu and in again, several visits in one run;
 - Escape on the menu, then a click on "Random" while the program ends.
 Every run must end with status 0, a clean leak report, no sanitizer report
-and no assertion report but the tolerated loop-pause warning.
+and no assertion report but the tolerated loop-pause warning (none that
+cannot be read whole either).
 
 Usage: leave_and_quit.py <Clavina> <close_window_request> [rounds [case...]],
 cases among keys, held, visits and menu (all by default).
-Waits are for states (a line on the standard output, a pixel), each with a
-generous bound; CLAVINA_E2E_TIME_SCALE stretches the bounds.
+Waits are for states (a line on the standard output, a pixel, a keyboard
+that stands still), each with a generous bound; CLAVINA_E2E_TIME_SCALE
+stretches the bounds.
 """
-import ctypes
 import os
 import pty
 import re
@@ -29,14 +30,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
+import reports  # noqa: E402
 import xvfb  # noqa: E402
+from screen import Screen  # noqa: E402
 
 PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
 ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 CASES = sys.argv[4:] or ["keys", "held", "visits", "menu"]
 TIME_SCALE = float(os.environ.get("CLAVINA_E2E_TIME_SCALE", "1"))
 UI = 0.625  # window pixels per UI unit at 1600 x 900
-TOLERATED = {("Warning", "FSynchronisationManager->IsEmpty()")}
 failures = []
 
 
@@ -67,6 +69,13 @@ def white_key_x(key):
 
 
 KEY_48 = (white_key_x(48), 800)
+# The keyboard of "Piano Only" once it has slid in: (x, y, width, height).
+KEYBOARD = (206, 737, 1188, 101)
+
+
+def largest_change(before, after):
+    """The largest change of one colour channel between two grabs."""
+    return max(max(abs(a - b) for a, b in zip(row, other)) for row, other in zip(before, after))
 
 
 class Program:
@@ -83,7 +92,7 @@ class Program:
         os.close(slave)
         self.window = None
         self.origin = (0, 0)
-        self.x11 = None
+        self.screen = None
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
@@ -113,28 +122,18 @@ class Program:
     def click(self, point):
         self.xdotool("mousemove", *self.at(point), "click", "1")
 
+    def grab(self, box):
+        """RGB rows of a box of the window (x, y, width, height in window
+        pixels), or None."""
+        if self.screen is None:
+            self.screen = Screen(self.display)
+        x, y = self.at(box[:2])
+        return self.screen.grab(int(x), int(y), int(box[2]), int(box[3]))
+
     def pixel(self, point):
-        """The colour of one window pixel, read from the X server."""
-        if self.x11 is None:
-            self.x11 = ctypes.CDLL("libX11.so.6")
-            self.x11.XOpenDisplay.restype = ctypes.c_void_p
-            self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-            self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-            self.x11.XGetPixel.restype = ctypes.c_ulong
-            self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-            self.x11.XGetImage.restype = ctypes.c_void_p
-            self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-            self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
-            self.connection = self.x11.XOpenDisplay(self.display.encode())
-        x, y = self.at(point)
-        image = self.x11.XGetImage(self.connection, self.x11.XDefaultRootWindow(self.connection), int(x), int(y), 1,
-                                   1, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return (0, 0, 0)
-        value = self.x11.XGetPixel(image, 0, 0)
-        self.x11.XDestroyImage(image)
-        return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+        """The colour of one window pixel."""
+        rows = self.grab((point[0], point[1], 1, 1))
+        return tuple(rows[0]) if rows else (0, 0, 0)
 
     def stdout(self):
         self.out.seek(0)
@@ -166,13 +165,50 @@ class Program:
 
     def open_piano_only(self):
         """Clicks "Piano Only" until key 48 is drawn white where the menu was
-        lavender, then waits for the keyboard's slide-in to end."""
+        lavender (the keyboard slides in meanwhile)."""
         for _ in range(6):
             self.click(PIANO_ONLY)
             if wait_for(lambda: min(self.pixel(KEY_48)) >= 200 or self.process.poll() is not None, 10):
-                time.sleep(1.0 * TIME_SCALE)
                 return self.process.poll() is None
         return False
+
+    def keyboard_still(self):
+        """Whether the keyboard comes to stand still: two grabs of it with a
+        new frame between them (the window's picture changed: its lines
+        background always moves) in which no channel changed by more than 8.
+        The keys let a fifth of the background through: the lines passing
+        behind them change them by 4 at most; the slide and the fade change
+        them by more."""
+        whole = (0, 0, 1600, 900)
+        last = [None]
+
+        def still():
+            window, keys = self.grab(whole), self.grab(KEYBOARD)
+            before, last[0] = last[0], (window, keys)
+            return (before is not None and None not in (window, keys) + before and window != before[0] and
+                    largest_change(before[1], keys) <= 8)
+
+        return wait_for(still, 30, poll=0.1)
+
+    def hold_key_48(self):
+        """Holds the mouse down on key 48 until the key lights: its colour
+        moves far from the unlit one, further than the lines behind it move
+        it. The keyboard takes the mouse from the frame after its slide ends,
+        which may come a moment after it stands still: a press it was not
+        yet taking is made again. Answers how many presses it took, or None
+        if the key never lit."""
+        unlit = self.pixel(KEY_48)
+
+        def lit():
+            return max(abs(a - b) for a, b in zip(self.pixel(KEY_48), unlit)) > 40
+
+        for attempt in range(3):
+            if attempt > 0:
+                self.xdotool("mouseup", "1")
+            self.xdotool("mousemove", *self.at(KEY_48), "mousedown", "1")
+            if wait_for(lambda: lit() or self.process.poll() is not None, 3):
+                return attempt + 1 if self.process.poll() is None else None
+        return None
 
     def back_on_menu(self):
         return wait_for(lambda: self.menu_shown() or self.process.poll() is not None, 30)
@@ -185,8 +221,7 @@ class Program:
             status = self.process.wait()
         os.close(self.terminal)
         stdout, stderr = self.stdout(), self.stderr()
-        reports = re.findall(r"/!\\ Assertion failed /!\\ \((\w+)\)\n\t[^\n]*?: line \d+ \((.*)\)\n", stderr)
-        unexpected = [r for r in reports if r not in TOLERATED]
+        unexpected = reports.unexpected(stderr)
         sanitizer = re.findall(r"(ERROR: AddressSanitizer: [\w-]+|runtime error: [^\n]*)", stderr)
         clean = (status == 0 and "No leaks detected." in stdout and not unexpected and not sanitizer)
         detail = "" if clean else "\n      status %s, reports %s, sanitizer %s\n%s" % (
@@ -218,9 +253,11 @@ def held_key_then_quit(display, round_):
         return program.finish("held key, then q")
     if not check(program.open_piano_only(), "\"Piano Only\" shows the keyboard"):
         return program.finish("held key, then q")
-    unlit = program.pixel(KEY_48)
-    program.xdotool("mousemove", *program.at(KEY_48), "mousedown", "1")
-    check(wait_for(lambda: program.pixel(KEY_48) != unlit, 10), "round %d: the held key lights" % round_)
+    began = time.monotonic()
+    check(program.keyboard_still(), "round %d: the keyboard stands still (%.2f s after key 48 turned white)" % (
+        round_, time.monotonic() - began))
+    presses = program.hold_key_48()
+    check(presses is not None, "round %d: the held key lights (presses: %s)" % (round_, presses))
     way = "the terminal q" if round_ % 2 == 0 else "a window-close request"
     if round_ % 2 == 0:
         program.terminal_key("q")

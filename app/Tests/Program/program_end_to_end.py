@@ -17,19 +17,17 @@ only makes the run longer.
 
 Usage: program_end_to_end.py <Clavina> <close_window_request> <screenshot folder>
 """
-import ctypes
 import os
 import pty
 import re
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import xvfb  # noqa: E402
+from screen import Screen, black, count, save_png, white  # noqa: E402
 
 PROGRAM, CLOSE_HELPER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SCREEN_W, SCREEN_H = 1920, 1080
@@ -51,76 +49,10 @@ def check(condition, what):
         failures.append(what)
 
 
-# ---- X server and screen grabs ----
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
+# ---- X server ----
 
 def start_xvfb():
     return xvfb.start_xvfb(SCREEN_W, SCREEN_H)
-
-
-class Screen:
-    def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        self.root = self.x11.XDefaultRootWindow(self.display)
-
-    def grab(self, x, y, w, h):
-        """RGB rows of a region of the screen."""
-        image = self.x11.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
-        stride = image.contents.bytes_per_line
-        self.x11.XFree(image.contents.data)
-        self.x11.XFree(image)
-        rows = []
-        for row in range(h):
-            line = data[row * stride: row * stride + 4 * w]
-            rgb = bytearray(3 * w)
-            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-            rows.append(bytes(rgb))
-        return rows
-
-
-def save_png(rows, path):
-    height, width = len(rows), len(rows[0]) // 3
-    raw = b"".join(b"\x00" + row for row in rows)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    with open(path, "wb") as file:
-        file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                   chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-def count(rows, test):
-    total = 0
-    for row in rows:
-        for i in range(0, len(row), 3):
-            if test(row[i], row[i + 1], row[i + 2]):
-                total += 1
-    return total
-
-
-def white(r, g, b):
-    return r >= 250 and g >= 250 and b >= 250
-
-
-def black(r, g, b):
-    return r <= 30 and g <= 30 and b <= 30
 
 
 # ---- the program ----

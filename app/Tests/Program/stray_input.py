@@ -4,28 +4,28 @@ user gives, which must stay harmless.
 
 Run 1 (standard input on a pseudo-terminal): r, g and q typed on the terminal
 while the main menu shows, then "Random": the keys were meant for no one and
-do nothing when the piece opens (no report, no quit); q typed afterwards
-quits.
+do nothing when the piece opens: one piece is composed, it plays on from its
+start (the progress bar's fill starts near its left end and only grows), no
+report, no quit; q typed afterwards quits.
 Run 2 (standard input closed): "Random", then the window keeps drawing and a
 window-close request ends the program.
 Run 3 (standard input on /dev/null): F pressed twice 20 ms apart, five
 times: each pair leaves the window as it was, 1600 x 900.
 Every run: status 0, a clean leak report and no assertion report but the
 tolerated loop-pause warning.
-Run 4 (a resource folder that does not exist): the missing shader programs,
-textures, fonts and samples are reported while they are loaded, and not
-again on every frame, on the menu and on the piano screen.
+Run 4 (a resource folder that does not exist): the missing samples, shader
+programs and fonts are reported by name while the program starts and the
+menu loads, the missing textures while the piano screen loads, and none of
+it again on every frame.
 Run 5 (standard input on /dev/null): on the piano screen, F and Escape sent
 at once, three times: the fullscreen switch lays the window out again and
-the way back to the menu draws nothing before its end, with no report.
+the menu comes back with its buttons, with no report.
 
 Waits are for states, with generous bounds; nothing assumes how fast the
 machine is.
 
 Usage: stray_input.py <Clavina> <close_window_request>
 """
-import ctypes
-import hashlib
 import os
 import pty
 import re
@@ -37,11 +37,18 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Support"))
 import reports  # noqa: E402
 import xvfb  # noqa: E402
+from screen import Screen, count, white  # noqa: E402
 
 PROGRAM, CLOSE_HELPER = sys.argv[1], sys.argv[2]
 SCREEN_W, SCREEN_H = 1920, 1080
 RATIO = 0.625  # window pixels per UI unit at 1600 x 900
 RANDOM_BUTTON = (int(1280 * RATIO), int(720 * RATIO))
+# Places in UI units: the window shows 2560 x 1440 of them, windowed or not.
+UI_W, UI_H = 2560.0, 1440.0
+MENU_BUTTONS = [(960, 680 + 85 * i, 640, 80) for i in range(3)]
+# The progress bar's middle row; the piano screen's panels leave this row
+# to the bar alone.
+BAR_ROW = (330, 1336, 1900, 1)
 failures = []
 
 
@@ -61,31 +68,27 @@ def wait_for(predicate, timeout, poll=0.05):
     return predicate()
 
 
-class Screen:
-    """Digests of screen regions, to tell whether the window still draws."""
+def ui_region(place, ui_x, ui_y, ui_w, ui_h):
+    """A region given in UI units, in screen pixels of the window at place
+    (x, y, width, height)."""
+    x, y, w, h = place
+    return (x + int(ui_x * w / UI_W), y + int(ui_y * h / UI_H), max(1, int(ui_w * w / UI_W)),
+            max(1, int(ui_h * h / UI_H)))
 
-    def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        # XImage: width, height, xoffset, format (4 ints), then the data pointer.
-        self.x11.XGetImage.restype = ctypes.POINTER(ctypes.c_void_p)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        self.root = self.x11.XDefaultRootWindow(self.display)
 
-    def digest(self, x, y, w, h):
-        image = self.x11.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
-        if not image:
-            return None
-        data = image[2]  # after four ints: the pixel data
-        pixels = ctypes.string_at(data, 4 * w * h)
-        self.x11.XFree(data)
-        self.x11.XFree(image)
-        return hashlib.sha1(pixels).hexdigest()
+def bar_fill(rows):
+    """The width of the progress bar's fill in pixels, from its middle row;
+    None unless the bar stands in place (every pixel of the row is the
+    bar's: fill or rest, both half opaque over the background)."""
+    row = rows[0]
+    fill = rest = 0
+    for i in range(0, len(row), 3):
+        r, g, b = row[i], row[i + 1], row[i + 2]
+        if g - r > 40 and b < 230:
+            fill += 1
+        elif r < 110 and abs(g - r) < 15 and b < 170:
+            rest += 1
+    return fill if fill + rest >= len(row) // 3 - 2 else None
 
 
 def xdotool(env, *args):
@@ -137,16 +140,44 @@ class Program:
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
         return tuple(int(f.group(1)) for f in fields) if all(fields) else None
 
+    def place(self):
+        """(x, y, width, height) of the window shown now, or None."""
+        window = self.window()
+        return self.geometry(window) if window is not None else None
+
+    def menu_captions(self, screen):
+        """The white pixels of the captions where the menu puts its three
+        buttons, in the window as it is now (windowed or fullscreen); None
+        without a window."""
+        place = self.place()
+        rows = [screen.grab(*ui_region(place, *button)) for button in MENU_BUTTONS] if place else [None]
+        return [count(r, white) for r in rows] if all(r is not None for r in rows) else None
+
+    def wait_menu_buttons(self, screen, timeout):
+        """Whether the menu's three buttons come to stand in place within the
+        timeout: their captions show where the menu puts them, the same on
+        two grabs in a row. The piano screen shows no caption there."""
+        seen = [None]
+
+        def in_place():
+            before, seen[0] = seen[0], self.menu_captions(screen)
+            return seen[0] is not None and all(n > 50 for n in seen[0]) and seen[0] == before
+
+        return wait_for(in_place, timeout, poll=0.2)
+
     def wait_menu(self, screen):
-        """The window, once the menu draws (its frames change) and its
-        buttons have had time to come in; None if it never does."""
+        """The window, once the menu's buttons stand in place; None if they
+        never do."""
         if not wait_for(lambda: self.window() is not None or not self.running(), 60):
             return None
-        window = self.window()
-        if window is None or not self.draws(screen, window, 30):
-            return None
-        time.sleep(1.5)  # the buttons' entry: 0.8 s at most once frames run
-        return self.window()
+        return self.window() if self.wait_menu_buttons(screen, 60) else None
+
+    def bar_fill(self, screen):
+        """The progress bar's fill in pixels, or None while the bar is not in
+        place (or there is no window)."""
+        place = self.place()
+        rows = screen.grab(*ui_region(place, *BAR_ROW)) if place else None
+        return bar_fill(rows) if rows else None
 
     def draws(self, screen, window, timeout):
         """Whether two grabs of the window differ within the timeout (the
@@ -215,11 +246,34 @@ def terminal_keys_typed_on_the_menu(env, screen):
         time.sleep(0.1)
     check(program.open_piece(window), "terminal keys: \"Random\" opens a piece")
     # The reader runs from the piece's load on, every update step: keys it
-    # were to act on act within a second or two; give it 5.
-    time.sleep(5.0)
+    # were to act on act within a second or two. The progress bar is watched
+    # from when it stands in place, for 5 s and until the piece has played 2 s
+    # past its lead-in (the fill stays at 0 meanwhile): g would compose a
+    # second piece and r would play this one again, each sending the fill
+    # back left.
+    fills, moved = [], None
+    if wait_for(lambda: program.bar_fill(screen) is not None or not program.running(), 60):
+        started = time.monotonic()
+        while program.running() and time.monotonic() < started + 60:
+            fills.append(program.bar_fill(screen))
+            shown = [fill for fill in fills if fill is not None]
+            if moved is None and shown and shown[-1] != shown[0]:
+                moved = time.monotonic()
+            if moved is not None and time.monotonic() >= max(started + 5.0, moved + 2.0):
+                break
+            time.sleep(0.25)
     check(program.running(), "terminal keys: q typed on the menu does not quit when the piece opens")
+    composed = program.stdout().count("Generated in ")
+    check(composed == 1, "terminal keys: g typed on the menu composes nothing: one piece (got %d)" % composed)
+    shown = [fill for fill in fills if fill is not None]
+    place = program.place()
+    width = ui_region(place, *BAR_ROW)[2] if place else 0
+    check(len(shown) >= 2 and shown[0] <= width // 8 and shown[-1] > shown[0] and
+          all(later >= earlier - 1 for earlier, later in zip(shown, shown[1:])),
+          "terminal keys: r typed on the menu does nothing: the piece plays on from its start "
+          "(fill of the %d-pixel bar, every 0.25 s: %s)" % (width, shown))
     check(not reports.unexpected(program.stderr()),
-          "terminal keys: r and g typed on the menu do nothing %s" % reports.unexpected(program.stderr())[:3])
+          "terminal keys: r and g typed on the menu make no report %s" % reports.unexpected(program.stderr())[:3])
     os.write(program.terminal, b"q")
     check(wait_for(lambda: not program.running(), 30), "terminal keys: q typed on the piano screen quits")
     program.finish("terminal keys")
@@ -285,15 +339,14 @@ def fullscreen_and_escape_at_once(env, screen):
     for attempt in range(3):
         if not check(program.open_another_piece(), "F and Escape: \"Random\" opens a piece (%d)" % attempt):
             break
-        time.sleep(2.0)  # the piano screen's entry
+        # The piano screen has come in once its progress bar stands in place.
+        check(wait_for(lambda: program.bar_fill(screen) is not None, 60),
+              "F and Escape: the piano screen shows its progress bar (%d)" % attempt)
         window = program.window()
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "--delay", "0", "f", "Escape")
-        # Back on the menu: the window draws again and the buttons come in.
-        time.sleep(1.0)
-        check(program.window() is not None and program.draws(screen, program.window(), 30),
-              "F and Escape: the menu draws again (%d)" % attempt)
-        time.sleep(1.5)
+        check(program.wait_menu_buttons(screen, 60), "F and Escape: the menu comes back with its buttons (%d; "
+              "captions' white pixels %s)" % (attempt, program.menu_captions(screen)))
     subprocess.run([CLOSE_HELPER, program.window() or window], env=env)
     program.finish("F and Escape")
 
@@ -319,9 +372,22 @@ def missing_resources(env):
         check(wait_for(quiet, 60, poll=0) and program.running(),
               "missing resources: %s, the reports stop (counts %s)" % (what, counts[-4:]))
 
+    def named(text, kinds, what):
+        """The reports in text name missing files of each kind (by ending)."""
+        files = [message for message in reports.messages(text) if "/no-such-folder/" in message]
+        for kind, ending in kinds:
+            check(any(name.endswith(ending) for name in files),
+                  "missing resources: %s, the reports name the missing %s files (%d reports name files of the "
+                  "folder)" % (what, kind, len(files)))
+
     settled("on the menu")
+    on_menu = program.stderr()
+    # The samples are loaded at the start, the shader programs and fonts
+    # with the menu; the piano screen adds its textures.
+    named(on_menu, [("shader", ".glsl"), ("font", ".ttf"), ("sample", ".wav")], "at the start and the menu's load")
     check(program.open_piece(window), "missing resources: \"Random\" opens a piece")
     settled("on the piano screen")
+    named(program.stderr()[len(on_menu):], [("texture", ".png")], "at the piano screen's load")
     subprocess.run([CLOSE_HELPER, program.window() or window], env=env)
     try:
         status = program.process.wait(timeout=30)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Which assertion reports the whole-program tests let through: only the
 loop-pause Warning, not the double pause or unpause of a loop whose condition
-also names the paused flag."""
+also names the paused flag. And the messages read from the reports, which
+name what a report is about (a missing file, say)."""
 import os
 import sys
 
@@ -30,15 +31,25 @@ CASES = [
      report("Error", "FSafeNb == 0"), [("Error", "FSafeNb == 0")]),
 ]
 
+MESSAGE_CASES = [
+    # (what, standard error, messages expected)
+    ("with and without a message, in order", report("Error", "f(a)", "/x/a (b).png") + report("Error", "ok()") +
+     report("Warning", "g()", "last"), ["/x/a (b).png", "", "last"]),
+    ("a message of several lines: its first", report("Error", "linked", "Link error: a\nsecond") + "other output\n",
+     ["Link error: a"]),
+]
+
 
 def main():
     failed = 0
-    for what, stderr, expected in CASES:
-        got = reports.unexpected(stderr)
+    cases = [(what, reports.unexpected, stderr, expected) for what, stderr, expected in CASES]
+    cases += [(what, reports.messages, stderr, expected) for what, stderr, expected in MESSAGE_CASES]
+    for what, read, stderr, expected in cases:
+        got = read(stderr)
         ok = got == expected
         failed += not ok
         print(("ok   " if ok else "FAIL ") + "%s: %s" % (what, got))
-    print("%d passed, %d failed" % (len(CASES) - failed, failed))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
     return 1 if failed else 0
 
 
