@@ -41,6 +41,11 @@ unsigned long long LoopPacer::UsecUntilDue(unsigned long long parNowUsec, unsign
     return sinceLastDue < parPeriodUsec ? parPeriodUsec - sinceLastDue : 0;
 }
 
+LoopSleeper::LoopSleeper(unsigned long long parLongestUsec)
+    : FLongestUsec(parLongestUsec)
+{
+}
+
 void LoopSleeper::SetSleep(Sleep parSleep)
 {
     gSleep = parSleep;
@@ -50,7 +55,7 @@ void LoopSleeper::SleepFor(unsigned long long parUsec)
 {
     if (parUsec == 0)
         return;
-    unsigned long long const usec = std::min(parUsec, LongestSleepUsec);
+    unsigned long long const usec = std::min(parUsec, FLongestUsec);
     std::unique_lock<std::mutex> lock(FMutex);
     if (!FWoken)
     {

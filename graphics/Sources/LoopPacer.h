@@ -53,7 +53,7 @@ private:
 };
 
 // Where a loop waits for its next due time. A wait ends when its time is up,
-// after LongestSleepUsec at most (the loop then tests its state again, which
+// after the longest wait at most (the loop then tests its state again, which
 // keeps a very long period from hiding a change), or as soon as another
 // thread calls Wake(). A Wake() made while the loop was not waiting ends its
 // next wait at once, so a quit set just before the loop goes to sleep is not
@@ -61,7 +61,11 @@ private:
 class LoopSleeper
 {
 public:
+    // The loops' longest wait.
     static constexpr unsigned long long LongestSleepUsec = 100000;
+
+    // Waits are cut to parLongestUsec microseconds.
+    explicit LoopSleeper(unsigned long long parLongestUsec = LongestSleepUsec);
 
     // Tests replace the real wait with one of their own (that moves a
     // scripted clock on, see Timer::SetClock); null restores the real wait.
@@ -76,6 +80,7 @@ public:
     void Wake();
 
 private:
+    unsigned long long const FLongestUsec;
     std::mutex FMutex;
     std::condition_variable FWakeUp;
     bool FWoken = false; // guarded by FMutex

@@ -26,7 +26,6 @@
 #include "graphics/Sources/UserInterface/UITextComponent.h"
 #include "utility/Sources/Assert.h"
 #include "utility/Sources/NewOverload.h"
-#include "utility/Sources/Thread/SynchronisationManager.h"
 
 namespace Global
 {
@@ -235,6 +234,9 @@ void PianoScreen::VirtualOnScreenUnload()
     }
     if (FClavina != nullptr)
     {
+        // First, so that the stops below, and the stop of a note held by the
+        // mouse (posted above, run later on the update thread), post no
+        // notice for the panel, which goes with the screen.
         FClavina->SetPianoController(nullptr);
         // The piece ends with the screen: every note the player holds starts
         // its release fade now instead of sounding on once the player is gone.
@@ -315,11 +317,8 @@ void PianoScreen::VirtualUnload(ThreadType::Type parThread)
     }
     if (parThread != ThreadType::Render)
         return;
-    // The notices the instrument and the player posted for this visit's
-    // panels run now, while the panels still exist: once the screen lets them
-    // go (at once when the program ends) a later frame must not reach them.
-    if (SynchronisationManagerToRender::HasInstance())
-        SynchronisationManagerToRender::GetInstance()->ExecuteAll();
+    // Every notice of the visit for the panels has run (the screen loader's
+    // drain), and the on-unload step posts none for them: they may go now.
     PinPanels();
     FContentList = nullptr;
     FBackButton = nullptr;

@@ -1,7 +1,8 @@
 // The update loop: step period by speed factor, the grid that paces the
-// steps (shared with the render loop), the body of a step (queues,
-// updatables, quit, pause), the order of Init and Stop, and the loop's pace
-// on a scripted clock and in real time.
+// steps and the sleeper that waits for them (shared with the render loop),
+// the wake that ends a real wait, the body of a step (queues, updatables,
+// quit, pause), the order of Init and Stop, and the loop's pace on a
+// scripted clock and in real time.
 #include "graphics/Sources/AUpdater.h"
 #include "graphics/Sources/LoopPacer.h"
 #include "utility/Sources/NewOverload.h"
@@ -17,12 +18,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h> // for SYS_futex
+#include <unistd.h>      // for gettid
 
 using namespace Global;
 
@@ -212,6 +218,67 @@ TEST(LoopSleeperTest, WaitsAreBoundedAndEndedByAWake)
     sleeper.SleepFor(7000); // the wake was used up
     LoopSleeper::SetSleep(nullptr);
     EXPECT_EQ(slept, (std::vector<unsigned long long>{5000, LoopSleeper::LongestSleepUsec, 7000}));
+}
+
+// The real wait, on a sleeper allowed a minute (the loops cut their waits to
+// LongestSleepUsec, so a lost wake-up there only costs a short wait): a wake
+// must end the wait at once, so a lost one shows as a wait of the whole
+// minute against a bound of half of it.
+constexpr unsigned long long kLongWaitUsec = 60000000;
+constexpr auto kAtOnce = std::chrono::microseconds(kLongWaitUsec / 2);
+
+// Whether thread parTid of this process sleeps in a futex wait on a word
+// inside parObject, as /proc shows a thread blocked in a system call: its
+// number, then its arguments in hexadecimal, the futex word first.
+template <class T>
+bool BlocksOnFutexIn(pid_t parTid, T const& parObject)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(parTid) + "/syscall");
+    long number = -1;
+    std::uintptr_t word = 0;
+    // A running thread shows "running", which reads as no number.
+    if (!(file >> number >> std::hex >> word))
+        return false;
+    auto const begin = reinterpret_cast<std::uintptr_t>(&parObject);
+    return number == SYS_futex && word >= begin && word < begin + sizeof(T);
+}
+
+TEST(LoopSleeperTest, AWakeEndsARealWaitUnderWay)
+{
+    LoopSleeper sleeper(kLongWaitUsec);
+    std::atomic<pid_t> sleeperTid{0};
+    std::chrono::steady_clock::duration waited{};
+    std::thread sleeping([&] {
+        sleeperTid = gettid();
+        auto const start = std::chrono::steady_clock::now();
+        sleeper.SleepFor(kLongWaitUsec);
+        waited = std::chrono::steady_clock::now() - start;
+    });
+    // The wake must come once the sleeper waits on its condition: blocked in
+    // a futex wait on a word of the sleeper, which can only be that wait (the
+    // sleeper's mutex is free until Wake). The wake-up is then due to the
+    // notification alone.
+    auto const limit = std::chrono::steady_clock::now() + kAtOnce / 2;
+    bool blocked = false;
+    while (!blocked && std::chrono::steady_clock::now() < limit)
+    {
+        blocked = sleeperTid != 0 && BlocksOnFutexIn(sleeperTid, sleeper);
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(blocked) << "thread " << sleeperTid << " never showed a wait on the sleeper in /proc";
+    sleeper.Wake();
+    sleeping.join();
+    EXPECT_LT(waited, kAtOnce);
+}
+
+TEST(LoopSleeperTest, AWakeBeforeARealWaitEndsItBeforeItStarts)
+{
+    LoopSleeper sleeper(kLongWaitUsec);
+    sleeper.Wake();
+    auto const start = std::chrono::steady_clock::now();
+    sleeper.SleepFor(kLongWaitUsec);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
 }
 
 // ---------------------------------------------------------------------------
